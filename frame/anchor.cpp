@@ -1,0 +1,2 @@
+// The system library; its subsystems join here.
+namespace tavimo_system_anchor { int anchor = 0; }

@@ -1,0 +1,2 @@
+#include <cstdio>
+int main() { std::puts("tavimo_host: not built yet"); return 0; }

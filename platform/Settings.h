@@ -1,0 +1,30 @@
+#pragma once
+// The engine's persistent key-value settings: text, integer and real values under text keys.
+// Every write goes to an SQLite file in the app data folder at once (WAL, one transaction per write),
+// so a process killed right after a write loses nothing and leaves no torn value.
+// A key holds one kind of value; a getter of another kind answers its default, as the engine does.
+#include <filesystem>
+#include <string>
+
+namespace platform {
+
+class Settings {
+public:
+    // Opens (or creates) the store. Until Open is called the store lives in memory only.
+    static bool Open(const std::filesystem::path& file);
+    static void Close();
+
+    static std::string GetString(const std::string& key, const std::string& defaultValue = "");
+    static int GetInt(const std::string& key, int defaultValue = 0);
+    static float GetFloat(const std::string& key, float defaultValue = 0.0f);
+    static void SetString(const std::string& key, const std::string& value);
+    static void SetInt(const std::string& key, int value);
+    static void SetFloat(const std::string& key, float value);
+    static bool HasKey(const std::string& key);
+    static void DeleteKey(const std::string& key);
+    static void DeleteAll();
+    // Values are already durable when their setter returns; Save checkpoints the journal.
+    static void Save();
+};
+
+}  // namespace platform
