@@ -55,12 +55,12 @@ inline int Pass(int value) { return value; }
 inline int Pass(bool flag) { return flag ? 1 : 0; }
 inline int* Pass(int* out) { return out; }
 
-// Copies a host text result and hands its buffer back to the C allocator.
+// Copies a host text result, then hands its buffer back to the C allocator (also when the copy throws).
 std::string TakeText(char* text) {
     if (!text) return {};
     struct Release {
         char* p;
-        ~Release() { std::free(p); }
+        ~Release() { platform::NativePlugin::ReleaseText(p); }
     } release{text};
     return std::string(text);
 }

@@ -14,6 +14,7 @@ struct State {
     std::mutex mutex;
     std::string explicitPath;
     NativePlugin::Resolver resolver;
+    NativePlugin::Releaser releaser = nullptr;
     void* handle = nullptr;
     std::string lastError;
     unsigned generation = 1;
@@ -107,6 +108,24 @@ void NativePlugin::SetResolver(Resolver resolver) {
     ++s.generation;
 }
 
+void NativePlugin::ReleaseText(void* text) {
+    if (!text) return;
+    Releaser releaser;
+    {
+        State& s = state();
+        std::lock_guard lock(s.mutex);
+        releaser = s.releaser;
+    }
+    if (releaser) releaser(text);
+    else std::free(text);
+}
+
+void NativePlugin::SetReleaser(Releaser releaser) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    s.releaser = releaser;
+}
+
 bool NativePlugin::IsOpen() {
     State& s = state();
     std::lock_guard lock(s.mutex);
@@ -119,6 +138,7 @@ void NativePlugin::Reset() {
     CloseLocked(s);
     s.explicitPath.clear();
     s.resolver = nullptr;
+    s.releaser = nullptr;
     s.lastError.clear();
     ++s.generation;
 }

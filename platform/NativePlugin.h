@@ -35,10 +35,16 @@ public:
     // An empty resolver goes back to the library.
     static void SetResolver(Resolver resolver);
 
+    // Texts the plug-in hands out are malloc'd and released here, with free() unless a test has put a
+    // releaser of its own in place (an empty one goes back to free()).
+    using Releaser = void (*)(void* text);
+    static void ReleaseText(void* text);
+    static void SetReleaser(Releaser releaser);
+
     // True once the library has been opened (never true while a resolver is set).
     static bool IsOpen();
 
-    // Closes the library and forgets path and resolver.
+    // Closes the library and forgets path, resolver and releaser.
     static void Reset();
 
     static unsigned Generation();
