@@ -37,6 +37,8 @@ void Runner::Run(const Script& script) {
 void Runner::Do(const Step& step, const Script& script) {
     auto vars = folders_;
     vars["script"] = script.folder;
+    vars["frame"] = std::to_string(target_.Frame());
+    vars["time"] = Fmt(target_.Time());
     const Command& c = step.command;
     if (const Send* s = std::get_if<Send>(&c)) {
         target_.Send(Expand(s->object, vars), Expand(s->method, vars), Expand(s->text, vars));

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 
@@ -24,6 +25,21 @@ double SecondsOf(const json& value, int step, const std::string& what) {
     if (!value.is_number() || !std::isfinite(value.get<double>()) || value.get<double>() < 0)
         Fail(step, what + " must be a number of seconds >= 0");
     return value.get<double>();
+}
+
+// Expands with placeholder values, so an unknown or unclosed name fails when the script is read.
+std::string Checked(std::string text, int step) {
+    static const std::map<std::string, std::string> placeholders = [] {
+        std::map<std::string, std::string> m;
+        for (const std::string& n : KnownNames()) m[n] = "";
+        return m;
+    }();
+    try {
+        Expand(text, placeholders);
+    } catch (const std::exception& e) {
+        Fail(step, e.what());
+    }
+    return text;
 }
 
 Command ParseCommand(const json& item, int step) {
@@ -55,6 +71,9 @@ Command ParseCommand(const json& item, int step) {
         Send s{TextOf(v[0], step, "send's object"), TextOf(v[1], step, "send's method"), ""};
         if (v.size() == 3) s.text = v[2].is_string() ? v[2].get<std::string>() : v[2].dump();
         if (s.object.empty() || s.method.empty()) Fail(step, "send needs an object and a method name");
+        Checked(s.object, step);
+        Checked(s.method, step);
+        Checked(s.text, step);
         return s;
     }
     if (command == "frames") {
@@ -95,10 +114,13 @@ Command ParseCommand(const json& item, int step) {
         }
         if (p.to.empty()) Fail(step, "putFile needs \"to\"");
         if (p.from.has_value() == p.text.has_value()) Fail(step, "putFile needs one of \"from\" and \"text\"");
+        Checked(p.to, step);
+        if (p.from) Checked(*p.from, step);
+        if (p.text) Checked(*p.text, step);
         return p;
     }
     allowOnly({});
-    return Print{TextOf(v, step, "print")};
+    return Print{Checked(TextOf(v, step, "print"), step)};
 }
 
 }  // namespace
@@ -139,6 +161,13 @@ Script LoadScript(const std::string& path) {
     }
     const std::filesystem::path folder = std::filesystem::absolute(path).parent_path();
     return ParseScript(doc, folder.string());
+}
+
+const std::vector<std::string>& KnownNames() {
+    static const std::vector<std::string> names = {"root",    "userInfo",   "bundleFolder", "gifSave", "homeAction",
+                                                   "film",    "doubleLens", "gifBundle",    "persistent", "data",
+                                                   "script",  "source",     "frame",        "time"};
+    return names;
 }
 
 std::string Expand(const std::string& text, const std::map<std::string, std::string>& vars) {

@@ -16,7 +16,8 @@
 //   {"print": "some words"}               print a line, for people reading the output
 //
 // Texts in send, putFile and print may name folders: ${root} ${userInfo} ${bundleFolder} ${gifSave}
-// ${homeAction} ${film} ${doubleLens} ${gifBundle} ${persistent} ${data} ${script} ${source}.
+// ${homeAction} ${film} ${doubleLens} ${gifBundle} ${persistent} ${data} ${script} ${source},
+// and the clock: ${frame} (frames run) and ${time} (engine seconds). An unknown name is a script error.
 #include <map>
 #include <optional>
 #include <string>
@@ -66,6 +67,9 @@ struct Script {
 // Throws std::runtime_error with a one-line reason ("step 3: frames must be a whole number >= 0").
 Script ParseScript(const nlohmann::json& doc, const std::string& folder);
 Script LoadScript(const std::string& path);
+
+// The names a script may use in ${...}.
+const std::vector<std::string>& KnownNames();
 
 // Replaces ${name} with vars[name]; an unknown name or an unclosed "${" throws.
 std::string Expand(const std::string& text, const std::map<std::string, std::string>& vars);

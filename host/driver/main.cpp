@@ -36,6 +36,8 @@ Boots the system with the host plug-in, prints every host call as it happens
   --real-time               pace frames to the wall clock; engine time then follows it
   --data-root DIR           folder for the app's data and the host's folders
                             (default: a fresh temporary folder, removed at exit)
+  --install-data DIR        the app's install data (built-in resources, scenes)
+                            (default: the build's data folder)
   --keep-data               keep the temporary data folder and print where it is
   --plugin FILE             host plug-in library (default: $TAVIMO_PLUGIN, else
                             libTavimoUnityPlugin.so beside this program)
@@ -48,6 +50,7 @@ Exit code: 0 when the run ends as the script says, 1 when a step or the boot fai
 
 struct Options {
     std::optional<std::string> script, config, dataRoot, plugin;
+    std::string installData = TAVIMO_DATA_DIR;
     int frames = 30;
     double fps = 30;
     bool realTime = false, keepData = false, verbose = false;
@@ -81,6 +84,7 @@ Options Parse(int argc, char** argv) {
         else if (a == "--config") o.config = value();
         else if (a == "--data-root") o.dataRoot = value();
         else if (a == "--plugin") o.plugin = value();
+        else if (a == "--install-data") o.installData = fs::absolute(value()).string();
         else if (a == "--frames") {
             const double n = Number(a, value(), 0, 10'000'000);
             if (n != static_cast<int>(n)) throw UsageError("--frames wants a whole number");
@@ -159,8 +163,8 @@ int main(int argc, char** argv) {
 
     platform::Log::SetConsoleLevel(options.verbose ? platform::LogLevel::Info : platform::LogLevel::Warning);
     platform::App::SetPersistentDataPath((root / "app").string());
-    platform::App::SetInstallDataPath(TAVIMO_DATA_DIR);
-    platform::App::SetStreamingAssetsPath((fs::path(TAVIMO_DATA_DIR) / "streaming").string());
+    platform::App::SetInstallDataPath(options.installData);
+    platform::App::SetStreamingAssetsPath((fs::path(options.installData) / "streaming").string());
 
     try {
         if (options.plugin) platform::NativePlugin::SetPath(*options.plugin);
@@ -190,7 +194,7 @@ int main(int argc, char** argv) {
             {"doubleLens", effective["doubleLensBundlePath"]},
             {"gifBundle", effective["gifBundlePath"]},
             {"persistent", platform::App::persistentDataPath()},
-            {"data", TAVIMO_DATA_DIR},
+            {"data", options.installData},
             {"source", TAVIMO_SOURCE_DIR},
         };
 
