@@ -263,13 +263,15 @@ struct ContentServer::Impl {
         if (f.noContentLength) {
             IgnoreRange(req);
             res.status = 200;
+            res.set_header("Connection", "close");
             res.set_content_provider(type, [step, size](std::size_t offset, httplib::DataSink& sink) {
-                if (offset >= size) {
-                    sink.done();
-                    return true;
-                }
+                // Closing the connection is what ends such a body; httplib would keep it open after done(),
+                // so the provider fails once everything is written and httplib drops the connection.
+                if (offset >= size) return false;
                 return step(offset, size - offset, sink);
             });
+        } else if (size == 0) {
+            res.set_content("", type);  // httplib sends no length for an empty provider
         } else {
             res.set_content_provider(size, type, step);
         }
@@ -378,7 +380,10 @@ struct ContentServer::Impl {
         httplib::Server& s = *server;
         // Keep-alive connections each hold a pool thread; give the pool room for stalls and parallel clients.
         s.new_task_queue = [] { return new httplib::ThreadPool(32); };
-        s.set_keep_alive_max_count(100);
+        // One request per connection: an idle keep-alive connection would hold its pool thread, and Stop(),
+        // for the keep-alive time-out (httplib does not wake it on stop). Loopback connects are cheap.
+        s.set_keep_alive_max_count(1);
+        s.set_tcp_nodelay(true);
         s.Get("/_control/faults", [this](const httplib::Request&, httplib::Response& res) {
             nlohmann::json list = nlohmann::json::array();
             {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -70,6 +71,9 @@ struct CurlHttpTransport::Impl {
         bool headParsed = false;    // a status line was seen
         bool headComplete = false;  // its blank line was seen
         bool headSent = false;
+        // No-data limit: the worker ends the transfer when nothing arrived for this long.
+        std::chrono::milliseconds stallLimit{0};
+        std::chrono::steady_clock::time_point lastActivity;
         ~Transfer() {
             if (easy) curl_easy_cleanup(easy);
             if (headers) curl_slist_free_all(headers);
@@ -108,6 +112,7 @@ struct CurlHttpTransport::Impl {
 
     static std::size_t OnHeader(char* data, std::size_t size, std::size_t n, void* user) {
         auto& t = *static_cast<Transfer*>(user);
+        t.lastActivity = std::chrono::steady_clock::now();
         std::string_view line(data, size * n);
         if (line.rfind("HTTP/", 0) == 0) {
             t.head = HttpResponse{};
@@ -132,6 +137,7 @@ struct CurlHttpTransport::Impl {
     static std::size_t OnWrite(char* data, std::size_t size, std::size_t n, void* user) {
         auto& t = *static_cast<Transfer*>(user);
         Impl& impl = *t.impl;
+        t.lastActivity = std::chrono::steady_clock::now();
         impl.SendHead(t);
         std::size_t len = size * n;
         std::lock_guard lock(impl.mutex);
@@ -164,10 +170,8 @@ struct CurlHttpTransport::Impl {
         curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(0, r.connectTimeoutMs)));
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(0, r.timeoutMs)));
-        if (r.stallTimeoutMs > 0) {
-            curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-            curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>((r.stallTimeoutMs + 999) / 1000));
-        }
+        // curl's low-speed check averages over seconds; the worker keeps its own, exact, no-data clock.
+        t->stallLimit = std::chrono::milliseconds(std::max(0, r.stallTimeoutMs));
         if (r.rangeFrom >= 0) {
             std::string range = std::to_string(r.rangeFrom) + "-";
             curl_easy_setopt(e, CURLOPT_RANGE, range.c_str());
@@ -221,6 +225,7 @@ struct CurlHttpTransport::Impl {
                 continue;
             }
             t->running = true;
+            t->lastActivity = std::chrono::steady_clock::now();
             ++active;
         }
         if (queue.empty()) waiting.erase(host);
@@ -263,6 +268,40 @@ struct CurlHttpTransport::Impl {
         Finish(t.id, std::move(r));
     }
 
+    // Ends transfers past their no-data limit; returns how long the worker may sleep.
+    int CheckStalls() {
+        using namespace std::chrono;
+        auto now = steady_clock::now();
+        milliseconds wait(1000);
+        std::vector<HttpId> stalled;
+        std::set<HttpId> held;
+        {
+            std::lock_guard lock(mutex);
+            held = paused;
+        }
+        for (auto& [id, t] : transfers) {
+            if (!t->running || t->stallLimit.count() == 0) continue;
+            if (held.count(id)) {
+                t->lastActivity = now;  // paused for the main thread, not stalled by the server
+                continue;
+            }
+            auto idle = duration_cast<milliseconds>(now - t->lastActivity);
+            if (idle >= t->stallLimit) {
+                stalled.push_back(id);
+            } else {
+                wait = std::min(wait, t->stallLimit - idle);
+            }
+        }
+        for (HttpId id : stalled) {
+            HttpResult r;
+            r.state = HttpEndState::TimedOut;
+            r.error = "No data received for " + std::to_string(transfers[id]->stallLimit.count()) + " ms";
+            if (transfers[id]->headComplete) SendHead(*transfers[id]);
+            Finish(id, std::move(r));
+        }
+        return static_cast<int>(std::max<long long>(1, wait.count()));
+    }
+
     void Run() {
         while (true) {
             std::vector<std::unique_ptr<Transfer>> add;
@@ -299,7 +338,8 @@ struct CurlHttpTransport::Impl {
                 curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
                 if (t) Completed(*t, msg->data.result);
             }
-            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+            int waitMs = CheckStalls();
+            curl_multi_poll(multi, nullptr, 0, waitMs, nullptr);
         }
     }
 };

@@ -29,8 +29,10 @@ FakeHttpAnswer FakeHttpAnswer::NoResponse(HttpEndState state, std::string error)
     return a;
 }
 
-FakeHttpAnswer FakeHttpAnswer::Broken(std::string bodyBefore, HttpEndState state, std::string error) {
+FakeHttpAnswer FakeHttpAnswer::Broken(std::string bodyBefore, HttpEndState state, std::string error,
+                                      std::int64_t announcedLength) {
     FakeHttpAnswer a;
+    if (announcedLength >= 0) a.headers.emplace_back("Content-Length", std::to_string(announcedLength));
     a.body = std::move(bodyBefore);
     a.end = state;
     a.error = std::move(error);
@@ -38,8 +40,9 @@ FakeHttpAnswer FakeHttpAnswer::Broken(std::string bodyBefore, HttpEndState state
     return a;
 }
 
-FakeHttpAnswer FakeHttpAnswer::Stalled(std::string bodyBefore) {
+FakeHttpAnswer FakeHttpAnswer::Stalled(std::string bodyBefore, std::int64_t announcedLength) {
     FakeHttpAnswer a;
+    if (announcedLength >= 0) a.headers.emplace_back("Content-Length", std::to_string(announcedLength));
     a.body = std::move(bodyBefore);
     a.stall = true;
     return a;

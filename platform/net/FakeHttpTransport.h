@@ -35,8 +35,10 @@ struct FakeHttpAnswer {
     // Ends with `state` and no response (connection refused, connect time-out).
     static FakeHttpAnswer NoResponse(HttpEndState state = HttpEndState::Error, std::string error = "Couldn't connect to server");
     // Sends the head and `bodyBefore`, then ends with `state` (a drop, a processing time-out) or stalls.
-    static FakeHttpAnswer Broken(std::string bodyBefore, HttpEndState state, std::string error);
-    static FakeHttpAnswer Stalled(std::string bodyBefore);
+    // `announcedLength` >= 0 is sent as Content-Length in place of the size of `bodyBefore`.
+    static FakeHttpAnswer Broken(std::string bodyBefore, HttpEndState state, std::string error,
+                                 std::int64_t announcedLength = -1);
+    static FakeHttpAnswer Stalled(std::string bodyBefore, std::int64_t announcedLength = -1);
 };
 
 struct FakeHttpRecord {

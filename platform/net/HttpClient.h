@@ -50,7 +50,7 @@ struct HttpRequest {
     // >= 0: asks for the bytes from this offset on ("Range: bytes=N-").
     std::int64_t rangeFrom = -1;
     // Time-outs in milliseconds; 0 turns one off. timeoutMs bounds the whole exchange, stallTimeoutMs the
-    // time without a single body byte once connected (whole seconds are used, rounded up).
+    // time without a single byte from the server once the transfer has started (both end as TimedOut).
     int connectTimeoutMs = 20000;
     int timeoutMs = 60000;
     int stallTimeoutMs = 0;

@@ -65,7 +65,16 @@ void HttpDispatch::StageData(HttpId id, std::string_view data) {
         if (e->carry.size() == size) {
             e->fragments.push_back(std::move(e->carry));
             e->carry = std::string();
-            e->carry.reserve(size);
+        }
+    }
+    // The announced length reached: the tail is the body's last fragment, no need to wait for the end.
+    if (!e->carry.empty()) {
+        HttpExchange probe;
+        probe.response = e->head ? e->head : e->exchange.response;
+        std::int64_t length = probe.ContentLength();
+        if (length >= 0 && e->exchange.bytesReceived + e->staged >= static_cast<std::uint64_t>(length)) {
+            e->fragments.push_back(std::move(e->carry));
+            e->carry = std::string();
         }
     }
 }
@@ -88,16 +97,17 @@ void HttpDispatch::Deliver(Entry& e) {
         e.fragments.push_back(std::move(e.carry));
         e.carry.clear();
     }
-    if (!e.aborting && e.staged > 0) {
+    const bool grew = e.staged > 0;
+    if (!e.aborting && grew) {
         x.bytesReceived += e.staged;
         e.staged = 0;
-        if (!e.fragments.empty()) {
-            std::vector<std::string> fragments = std::move(e.fragments);
-            e.fragments.clear();
-            if (cb.onFragments) cb.onFragments(x, fragments);
-        }
-        if (!e.aborting && cb.onProgress) cb.onProgress(x, x.bytesReceived, x.ContentLength());
     }
+    if (!e.aborting && !e.fragments.empty()) {
+        std::vector<std::string> fragments = std::move(e.fragments);
+        e.fragments.clear();
+        if (cb.onFragments) cb.onFragments(x, fragments);
+    }
+    if (!e.aborting && grew && cb.onProgress) cb.onProgress(x, x.bytesReceived, x.ContentLength());
     if (!e.end) return;
     if (e.aborting) {
         if (inFlush_ && e.abortFlush == flush_) return;  // aborted by a callback of this pump
@@ -119,7 +129,7 @@ void HttpDispatch::Flush() {
     std::vector<HttpId> ids;
     ids.reserve(entries_.size());
     for (auto& [id, e] : entries_)
-        if (e->head || e->staged > 0 || e->end) ids.push_back(id);
+        if (e->head || e->staged > 0 || !e->fragments.empty() || e->end) ids.push_back(id);
     for (HttpId id : ids) {
         auto it = entries_.find(id);
         if (it == entries_.end()) continue;
