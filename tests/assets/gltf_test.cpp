@@ -30,7 +30,8 @@ std::vector<uint8_t> WithJson(const std::vector<uint8_t>& glb, std::string json)
     std::vector<uint8_t> out(glb.begin(), glb.begin() + 12);
     uint32_t len = static_cast<uint32_t>(json.size());
     out.insert(out.end(), reinterpret_cast<uint8_t*>(&len), reinterpret_cast<uint8_t*>(&len) + 4);
-    out.insert(out.end(), {'J', 'S', 'O', 'N'});
+    const std::string tag = "JSON";
+    out.insert(out.end(), tag.begin(), tag.end());
     out.insert(out.end(), json.begin(), json.end());
     out.insert(out.end(), glb.begin() + 20 + oldLen, glb.end());
     uint32_t total = static_cast<uint32_t>(out.size());
@@ -176,9 +177,8 @@ TEST(Gltf, IndexOutOfRangeInBinaryChunkIsCaught) {
     Model src = BuildSkinnedFigure({.name = "F", .triangles = 8, .bones = 2, .withClip = false});
     auto glb = ExportGlb(src);
     // Find the index data (uint32 triangles 0,1,2,...) in the BIN chunk and push one index out of range.
-    const uint32_t pattern[3] = {0, 1, 2};
-    auto it = std::search(glb.begin(), glb.end(), reinterpret_cast<const uint8_t*>(pattern),
-                          reinterpret_cast<const uint8_t*>(pattern) + 12);
+    const std::vector<uint8_t> pattern = {0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0};
+    auto it = std::search(glb.begin(), glb.end(), pattern.begin(), pattern.end());
     ASSERT_NE(it, glb.end());
     const uint32_t bad = 100000;
     std::memcpy(&*(it + 4), &bad, 4);
