@@ -27,14 +27,15 @@ std::vector<uint8_t> WithJson(const std::vector<uint8_t>& glb, std::string json)
     uint32_t oldLen;
     std::memcpy(&oldLen, &glb[12], 4);
     while (json.size() % 4) json += ' ';
-    std::vector<uint8_t> out(glb.begin(), glb.begin() + 12);
-    uint32_t len = static_cast<uint32_t>(json.size());
-    out.insert(out.end(), reinterpret_cast<uint8_t*>(&len), reinterpret_cast<uint8_t*>(&len) + 4);
-    const std::string tag = "JSON";
-    out.insert(out.end(), tag.begin(), tag.end());
-    out.insert(out.end(), json.begin(), json.end());
-    out.insert(out.end(), glb.begin() + 20 + oldLen, glb.end());
-    uint32_t total = static_cast<uint32_t>(out.size());
+    const uint32_t len = static_cast<uint32_t>(json.size());
+    const size_t rest = glb.size() - 20 - oldLen;
+    std::vector<uint8_t> out(20 + json.size() + rest);
+    std::memcpy(out.data(), glb.data(), 12);
+    std::memcpy(out.data() + 12, &len, 4);
+    std::memcpy(out.data() + 16, "JSON", 4);
+    std::memcpy(out.data() + 20, json.data(), json.size());
+    std::memcpy(out.data() + 20 + json.size(), glb.data() + 20 + oldLen, rest);
+    const uint32_t total = static_cast<uint32_t>(out.size());
     std::memcpy(&out[8], &total, 4);
     return out;
 }
