@@ -3,6 +3,8 @@
 
 #include <sys/wait.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -174,6 +176,17 @@ TEST_F(DriverTest, FramesAndSecondsFollowTheFixedStep) {
         EXPECT_EQ(cFrame - b, c.framesForHalfSecond);
         EXPECT_NEAR(t, cFrame / std::stod(c.fps), 1e-3);
     }
+}
+
+TEST_F(DriverTest, RealTimeRunsOnTheWallClock) {
+    const auto start = std::chrono::steady_clock::now();
+    Outcome r = Script({{{"seconds", 0.2}}, {{"print", "t ${time}"}}}, {"--real-time", "--frames-per-second", "50"});
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(r.code, 0) << r.err;
+    double t = -1;
+    for (const std::string& line : Lines(r.out)) std::sscanf(line.c_str(), "script: t %lf", &t);
+    EXPECT_GE(t, 0.2);
+    EXPECT_GE(wall, 0.19);
 }
 
 TEST_F(DriverTest, PutFileAndTreeUseTheHostFolders) {
