@@ -280,8 +280,10 @@ class TypeBuilder {
 public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
-    template <class U>
-    TypeBuilder& Field(const std::string& name, U T::*member) {
+    // `member` may belong to T or to one of its bases (for example the `permanent` flag of a singleton base).
+    template <class U, class C>
+    TypeBuilder& Field(const std::string& name, U C::*member) {
+        static_assert(std::is_base_of_v<C, T>, "the field must belong to the registered type or a base");
         FieldInfo f;
         f.name = name;
         f.read = [member](Component& c, const Json& j, LoadContext& ctx) {
