@@ -177,7 +177,7 @@ TEST_F(PackTest, BrokenPacksFailCleanlyWithALogLine) {
         {"index is an object", withIndex(R"({"name":"Notes"})")},
         {"index is empty", withIndex("[]")},
         {"unknown type", withIndex(R"([{"name":"Notes","type":"Sprite","file":"notes.txt"}])")},
-        {"name twice", "",
+        {"name twice",
          withIndex(R"([{"name":"N","type":"TextAsset","file":"notes.txt"},{"name":"N","type":"Json","file":"notes.txt"}])")},
         {"file leaves the pack", withIndex(R"([{"name":"N","type":"TextAsset","file":"../notes.txt"}])")},
         {"absolute file", withIndex(R"([{"name":"N","type":"TextAsset","file":"/etc/passwd"}])")},
