@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/Log.h"
+#include "platform/ZipArchive.h"
 #include "platform/assets/Gltf.h"
 #include "platform/assets/Texture.h"
 
@@ -32,22 +33,6 @@ void ModelAsset::Destroy() {
 }
 
 namespace {
-
-// A zip entry name that stays inside the pack: relative, no "..", no backslashes or control characters.
-bool IsSafeEntryName(const std::string& name) {
-    if (name.empty() || name.size() > 512 || name.front() == '/') return false;
-    for (unsigned char c : name)
-        if (c < 0x20 || c == '\\' || c == ':') return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find('/', start);
-        if (end == std::string::npos) end = name.size();
-        const std::string part = name.substr(start, end - start);
-        if (part.empty() || part == "." || part == "..") return false;
-        start = end + 1;
-    }
-    return true;
-}
 
 // Nesting deeper than this is refused before parsing (deep documents cost stack when printed or walked).
 bool JsonDepthWithin(std::span<const uint8_t> text, int maxDepth) {
@@ -83,51 +68,39 @@ bool ParseJson(std::span<const uint8_t> bytes, json& out, std::string& why) {
 
 class ZipStorage : public PackStorage {
 public:
-    ZipStorage(zip_t* za, std::vector<uint8_t> bytes) : za_(za), bytes_(std::move(bytes)) {}
-    ~ZipStorage() override {
-        if (za_) zip_discard(za_);
+    explicit ZipStorage(std::unique_ptr<ZipArchive> zip) : zip_(std::move(zip)) {}
+    bool Has(const std::string& entry) const override {
+        const ZipEntry* e = zip_->Find(entry);
+        return e && !e->isDirectory && !e->isSymlink;
     }
-    bool Has(const std::string& entry) const override { return zip_name_locate(za_, entry.c_str(), 0) >= 0; }
     bool Read(const std::string& entry, size_t maxBytes, std::vector<uint8_t>& out, std::string* why) override {
-        auto fail = [&](const std::string& reason) {
-            if (why) *why = "'" + entry + "': " + reason;
+        const ZipEntry* e = zip_->Find(entry);
+        if (!e) {
+            if (why) *why = "'" + entry + "': missing from the archive";
             return false;
-        };
-        const zip_int64_t index = zip_name_locate(za_, entry.c_str(), 0);
-        if (index < 0) return fail("missing from the archive");
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(za_, static_cast<zip_uint64_t>(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-            return fail("no size");
-        if (st.size > maxBytes) return fail("too large");
-        zip_file_t* f = zip_fopen_index(za_, static_cast<zip_uint64_t>(index), 0);
-        if (!f) return fail(zip_strerror(za_));
-        out.resize(static_cast<size_t>(st.size));
-        size_t got = 0;
-        while (got < out.size()) {
-            const zip_int64_t n = zip_fread(f, out.data() + got, out.size() - got);
-            if (n < 0) {
-                std::string err = zip_file_strerror(f);
-                zip_fclose(f);
-                return fail(err);
-            }
-            if (n == 0) break;
-            got += static_cast<size_t>(n);
         }
-        // One more read reaches the end, where the checksum is tested.
-        uint8_t extra;
-        const zip_int64_t tail = got == out.size() ? zip_fread(f, &extra, 1) : 0;
-        std::string err = tail < 0 ? zip_file_strerror(f) : "";
-        zip_fclose(f);
-        if (got != out.size()) return fail("truncated");
-        if (tail != 0) return fail(tail < 0 ? err : "longer than its stated size");
+        if (e->size > maxBytes) {
+            if (why) *why = "'" + entry + "': too large";
+            return false;
+        }
+        std::string err;
+        if (!zip_->Read(*e, out, &err)) {
+            if (why) *why = "'" + entry + "': " + err;
+            return false;
+        }
         return true;
     }
 
 private:
-    zip_t* za_;
-    std::vector<uint8_t> bytes_;  // backs the archive when opened from memory
+    std::unique_ptr<ZipArchive> zip_;
 };
+
+ZipLimits PackLimits() {
+    ZipLimits limits;
+    limits.maxEntries = AssetPack::kMaxEntries + 1;
+    limits.maxEntrySize = AssetPack::kMaxAssetBytes;
+    return limits;
+}
 
 std::mutex& PacksMutex() {
     static std::mutex m;
@@ -153,41 +126,23 @@ bool NumberArray4(const json& j, glm::vec4& out) {
 }  // namespace
 
 std::unique_ptr<PackStorage> OpenZipStorage(const std::string& path, std::string* why) {
-    int error = 0;
-    zip_t* za = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
-    if (!za) {
-        zip_error_t ze;
-        zip_error_init_with_code(&ze, error);
-        if (why) *why = std::string("cannot open archive: ") + zip_error_strerror(&ze);
-        zip_error_fini(&ze);
+    std::string err;
+    auto zip = ZipArchive::OpenFile(path, &err, PackLimits());
+    if (!zip) {
+        if (why) *why = "cannot open archive: " + err;
         return nullptr;
     }
-    return std::make_unique<ZipStorage>(za, std::vector<uint8_t>{});
+    return std::make_unique<ZipStorage>(std::move(zip));
 }
 
 std::unique_ptr<PackStorage> OpenZipStorage(std::vector<uint8_t> bytes, std::string* why) {
-    zip_error_t ze;
-    zip_error_init(&ze);
-    if (bytes.empty()) {
-        if (why) *why = "cannot open archive: no bytes";
+    std::string err;
+    auto zip = ZipArchive::OpenMemory(std::move(bytes), &err, PackLimits());
+    if (!zip) {
+        if (why) *why = "cannot open archive: " + err;
         return nullptr;
     }
-    zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &ze);
-    if (!src) {
-        if (why) *why = std::string("cannot open archive: ") + zip_error_strerror(&ze);
-        zip_error_fini(&ze);
-        return nullptr;
-    }
-    zip_t* za = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &ze);
-    if (!za) {
-        if (why) *why = std::string("cannot open archive: ") + zip_error_strerror(&ze);
-        zip_source_free(src);
-        zip_error_fini(&ze);
-        return nullptr;
-    }
-    zip_error_fini(&ze);
-    // The buffer moves into the storage; its data pointer stays the same.
-    return std::make_unique<ZipStorage>(za, std::move(bytes));
+    return std::make_unique<ZipStorage>(std::move(zip));
 }
 
 std::shared_ptr<AssetPack> AssetPack::OpenFile(const std::string& path, std::string* why) {
@@ -245,7 +200,7 @@ std::shared_ptr<AssetPack> AssetPack::Open(std::unique_ptr<PackStorage> storage,
             return fail(at + " has no usable name");
         if (!text("type", type) || !ParseAssetKind(type, entry.kind) || entry.kind == AssetKind::Mesh)
             return fail(at + " ('" + entry.name + "') has an unknown type");
-        if (!text("file", entry.file) || !IsSafeEntryName(entry.file) || entry.file == "index.json")
+        if (!text("file", entry.file) || ZipArchive::SafeRelativePath(entry.file).empty() || entry.file == "index.json")
             return fail(at + " ('" + entry.name + "') has a bad file name");
         if (!storage->Has(entry.file)) return fail(at + " ('" + entry.name + "') names a missing file: " + entry.file);
         if (!pack->byName_.emplace(entry.name, pack->entries_.size()).second)
