@@ -1,0 +1,226 @@
+#include "frame/Home.h"
+
+#include <algorithm>
+
+#include "frame/FrameServices.h"
+#include "frame/HomeNative.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Settings.h"
+
+using platform::Log;
+
+namespace {
+void DebugLog(const std::string& s) { Log::Info(s); }
+}  // namespace
+
+const std::vector<std::string>& Home::SceneNames() {
+    static const std::vector<std::string> names = {SCENE_HOME,       SCENE_AR_SINGLE,      SCENE_AR_SINGLE_ARKIT,
+                                                   SCENE_AR_MULTI,   SCENE_AR_MULTI_ARKIT, SCENE_SEX_SEL,
+                                                   SCENE_CHAR_SETUP, SCENE_TEST_AR_SINGLE, SCENE_TEST_AR_MULTI,
+                                                   SCENE_AR_WIKITUBE};
+    return names;
+}
+
+void Home::Awake() {
+    Utils::MonoSingleton<Home>::Awake();
+    if (IsRememberedInstance() && !subscribed_) {
+        subscribed_ = true;
+        sceneLoadedToken_ = platform::SceneManager::sceneLoaded().Subscribe(
+            [self = platform::Ref<Home>(this)](platform::Scene* s, platform::LoadSceneMode m) {
+                if (self) self->OnSceneLoaded(s, m);
+            });
+    }
+    // The host's feature bundle folder joins the asset-pack search paths (a repeat changes nothing).
+    if (FrameServices::addAssetSearchPath && FrameServices::bodyBundleSaveFolder)
+        FrameServices::addAssetSearchPath(FrameServices::bodyBundleSaveFolder() + "?", false);
+    // The in-app log viewer is left out of this build: there is no screen to show it on.
+}
+
+void Home::Start() { lastTime = platform::Time::time(); }
+
+void Home::OnDestroy() {
+    if (subscribed_) platform::SceneManager::sceneLoaded().Unsubscribe(sceneLoadedToken_);
+    subscribed_ = false;
+}
+
+void Home::LoadScene(const std::string& sceneName) {
+    DebugLog("2 LoadScene == " + sceneName);
+    if (currentScene == sceneName) {
+        HomeNative::_loadSceneComplete(currentScene);
+        return;
+    }
+    // An unknown name would leave the manager loading for good: refuse it and change nothing.
+    if (!platform::SceneManager::HasScene(sceneName)) {
+        Log::Error("Home::LoadScene unknown scene : " + sceneName);
+        return;
+    }
+    StopAllCoroutines();
+    isLoading = false;
+    platform::Settings::SetInt("characterIsChange", 1);
+    DebugLog("LoadScene started, scene : " + sceneName);
+    currentScene = sceneName;
+    isLoading = true;
+    platform::SceneManager::LoadSceneAsync(sceneName);
+    DebugLog("3 LoadScene == " + sceneName);
+}
+
+void Home::OnSceneLoaded(platform::Scene*, platform::LoadSceneMode) {
+    DebugLog(currentScene + " load complete");
+    if (FrameServices::clearAssetPackCache) FrameServices::clearAssetPackCache(true);
+    if (FrameServices::clearTextureCache) FrameServices::clearTextureCache();
+    // Unused assets are freed with their last reference here; there is no collector to run.
+    isLoading = false;
+    onLoadComplete.Invoke();
+    StartCoroutine(LoadScenePostProcess());
+    HomeNative::_loadSceneComplete(currentScene);
+}
+
+platform::Task Home::LoadScenePostProcess() {
+    DebugLog("LoadScenePostProcess invoked, current scene : " + currentScene);
+    OnPostLoadScene();
+    co_await WaitForAllHandlerReady();
+    HomeNative::_loadSceneAssetsComplete(currentScene);
+}
+
+platform::Task Home::WaitForAllHandlerReady() {
+    DebugLog("Waiting for all load scene handlers ready");
+    double elapsed = 0;
+    bool ready = PollHandlers();
+    co_await platform::WaitFrame();
+    for (;;) {
+        elapsed += platform::Time::deltaTime();
+        if (elapsed > WAIT_SCENE_TIMEOUT) {
+            Log::Error("Wait scene handlers timeout, scene : " + currentScene);
+            break;
+        }
+        if (ready) break;
+        ready = PollHandlers();
+        co_await platform::WaitFrame();
+    }
+    co_await platform::WaitSeconds(EXTRA_WAIT_TIME);
+}
+
+std::vector<ISceneLoadEventHandler*> Home::LiveHandlers() {
+    std::vector<ISceneLoadEventHandler*> out;
+    for (auto& h : handlerLives_)
+        if (!h.isComponent || h.component) out.push_back(h.handler);
+    return out;
+}
+
+bool Home::PollHandlers() {
+    for (auto* h : LiveHandlers()) {
+        bool ready = true;
+        // A handler that raises must not hold back the notice: log it and count it as ready.
+        if (!platform::Engine::Guard("Scene load handler IsReady", [&] { ready = h->IsReady(); })) ready = true;
+        if (!ready) return false;
+    }
+    return true;
+}
+
+void Home::RegisterLoadEvent(ISceneLoadEventHandler* handler) {
+    if (!handler) return;
+    if (std::find(sceneLoadEventHandlers.begin(), sceneLoadEventHandlers.end(), handler) != sceneLoadEventHandlers.end()) {
+        Log::Warning("Handler already registered");
+        return;
+    }
+    sceneLoadEventHandlers.push_back(handler);
+    auto* comp = dynamic_cast<platform::Component*>(handler);
+    handlerLives_.push_back({handler, platform::Ref<platform::Component>(comp), comp != nullptr});
+}
+
+void Home::UnregisterLoadEvent(ISceneLoadEventHandler* handler) {
+    auto it = std::find(sceneLoadEventHandlers.begin(), sceneLoadEventHandlers.end(), handler);
+    if (it == sceneLoadEventHandlers.end()) {
+        Log::Warning("Handler not registered");
+        return;
+    }
+    sceneLoadEventHandlers.erase(it);
+    handlerLives_.erase(std::remove_if(handlerLives_.begin(), handlerLives_.end(),
+                                       [&](auto& h) { return h.handler == handler; }),
+                        handlerLives_.end());
+}
+
+void Home::OnPreLoadScene() {
+    for (auto* h : LiveHandlers()) h->OnPreLoadScene(currentScene);
+}
+
+void Home::OnPostLoadScene() {
+    // Each handler on its own: one that raises is logged and the others still get the call.
+    for (auto* h : LiveHandlers())
+        platform::Engine::Guard("Scene load handler OnPostLoadScene", [&] { h->OnPostLoadScene(currentScene); });
+}
+
+void Home::ClearCharacterDefaultAssetBundle() {
+    if (FrameServices::destroyUser) FrameServices::destroyUser();
+    platform::Settings::SetInt("characterIsChange", 1);
+}
+
+platform::Task Home::LoadSceneProcess() { co_await platform::WaitFrame(); }
+
+void Home::SetLoadParam(const std::string& param) { loadParam = param; }
+
+void Home::shouldShowCloth(const std::string& flag) { platform::Settings::SetInt("RESET_CHAR", flag == "1" ? 1 : 0); }
+
+void Home::Logout() {
+    DebugLog("Logout invoked.");
+    onLogout.Invoke();
+}
+
+void Home::CancalRequest() {
+    if (FrameServices::cancelDownloads) FrameServices::cancelDownloads();
+}
+
+void Home::OnClickSex(int sex, const char* name) {
+    platform::Settings::SetInt("RESET_CHAR", 1);
+    if (FrameServices::updateSex) FrameServices::updateSex(sex);
+    DebugLog(std::string(name) + " invoked.");
+    platform::Settings::SetString("is_From_Sex", "1");
+    StartCoroutine(LoadFeatureSelectionScene());
+}
+
+void Home::OnClickFemale() { OnClickSex(0, "OnClickFemale"); }
+void Home::OnClickMale() { OnClickSex(1, "OnClickMale"); }
+
+platform::Task Home::LoadFeatureSelectionScene() {
+    co_await platform::WaitUntil([this] { return !isLoading; });
+    LoadScene(SCENE_CHAR_SETUP);
+}
+
+void Home::Register() {
+    platform::TypeRegistry::Register<Home>("Home")
+        .Field("permanent", &Home::permanent)
+        .Field("currentScene", &Home::currentScene)
+        .Field("loadParam", &Home::loadParam)
+        .Field("onLogout", &Home::onLogout)
+        .Field("onLoadComplete", &Home::onLoadComplete)
+        .Field("isLoading", &Home::isLoading)
+        .Field("lastTime", &Home::lastTime)
+        .Field("curTime", &Home::curTime)
+        .Method("SetLoadParam", &Home::SetLoadParam)
+        .Method("shouldShowCloth", &Home::shouldShowCloth)
+        .Method("Logout", &Home::Logout)
+        .Method("CancalRequest", &Home::CancalRequest)
+        .Method("OnClickFemale", &Home::OnClickFemale)
+        .Method("OnClickMale", &Home::OnClickMale);
+}
+
+void SceneLoader::LoadScene(const std::string& sceneName) {
+    Home* home = Home::instance();
+    if (!home) {
+        Log::Error("SceneLoader::LoadScene Home is missing!");
+        return;
+    }
+    home->LoadScene(sceneName);
+}
+
+void SceneLoader::Register() { platform::TypeRegistry::Register<SceneLoader>("SceneLoader").Method("LoadScene", &SceneLoader::LoadScene); }
+
+void HideSelf::OnEnable() { StartCoroutine(HideLater()); }
+
+platform::Task HideSelf::HideLater() {
+    co_await platform::WaitSeconds(0.3);
+    gameObject()->SetActive(false);
+}
+
+void HideSelf::Register() { platform::TypeRegistry::Register<HideSelf>("HideSelf"); }

@@ -1,2 +1,0 @@
-// The system library; its subsystems join here.
-namespace tavimo_system_anchor { int anchor = 0; }

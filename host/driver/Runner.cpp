@@ -1,0 +1,100 @@
+#include "host/driver/Runner.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+namespace driver {
+namespace {
+namespace fs = std::filesystem;
+
+std::string Fmt(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", seconds);
+    return text;
+}
+}  // namespace
+
+Runner::Runner(Target& target, HostLink& host, std::map<std::string, std::string> folders, bool echo)
+    : target_(target), host_(host), folders_(std::move(folders)), echo_(echo) {}
+
+void Runner::Run(const Script& script) {
+    for (const Step& step : script.steps) {
+        if (echo_) std::cout << "script: step " << step.number << ": " << Describe(step.command) << std::endl;
+        try {
+            Do(step, script);
+        } catch (const RunError&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw RunError("script step " + std::to_string(step.number) + " (" + Describe(step.command) +
+                           "): " + e.what());
+        }
+    }
+}
+
+void Runner::Do(const Step& step, const Script& script) {
+    auto vars = folders_;
+    vars["script"] = script.folder;
+    vars["frame"] = std::to_string(target_.Frame());
+    vars["time"] = Fmt(target_.Time());
+    const Command& c = step.command;
+    if (const Send* s = std::get_if<Send>(&c)) {
+        target_.Send(Expand(s->object, vars), Expand(s->method, vars), Expand(s->text, vars));
+    } else if (const Frames* f = std::get_if<Frames>(&c)) {
+        for (int i = 0; i < f->count; ++i) target_.Step();
+    } else if (const Seconds* s = std::get_if<Seconds>(&c)) {
+        // Small guard against an engine whose clock does not move: at most twice the frames the time needs.
+        const double end = target_.Time() + s->seconds;
+        const long cap = target_.Frame() + 2 * static_cast<long>(std::ceil(s->seconds * target_.FramesPerSecond())) + 2;
+        while (target_.Time() < end - 1e-9) {
+            if (target_.Frame() > cap) throw RunError("script step " + std::to_string(step.number) + ": engine time stands still");
+            target_.Step();
+        }
+    } else if (const WaitCall* w = std::get_if<WaitCall>(&c)) {
+        Wait(*w, step.number);
+    } else if (std::holds_alternative<Tree>(c)) {
+        std::cout << target_.Tree() << std::flush;
+    } else if (const PutFile* p = std::get_if<PutFile>(&c)) {
+        const fs::path to = Expand(p->to, vars);
+        std::error_code ec;
+        if (to.has_parent_path()) fs::create_directories(to.parent_path(), ec);
+        if (p->from) {
+            fs::path from = Expand(*p->from, vars);
+            if (from.is_relative()) from = fs::path(script.folder) / from;
+            if (!fs::is_regular_file(from)) throw std::runtime_error("no file " + from.string());
+            fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+            if (ec) throw std::runtime_error("cannot copy " + from.string() + " to " + to.string() + ": " + ec.message());
+        } else {
+            std::ofstream out(to, std::ios::binary | std::ios::trunc);
+            out << Expand(*p->text, vars);
+            out.close();
+            if (!out) throw std::runtime_error("cannot write " + to.string());
+        }
+    } else if (const Print* p = std::get_if<Print>(&c)) {
+        std::cout << "script: " << Expand(p->text, vars) << std::endl;
+    }
+}
+
+void Runner::Wait(const WaitCall& wait, int stepNumber) {
+    const double start = target_.Time();
+    const long cap = target_.Frame() + static_cast<long>(std::ceil(wait.timeout * target_.FramesPerSecond())) + 2;
+    for (;;) {
+        const nlohmann::json calls = host_.Calls(cursor_);
+        for (size_t i = 0; i < calls.size(); ++i) {
+            const nlohmann::json& call = calls[i];
+            if (call["name"] != wait.name) continue;
+            if (wait.args && call["args"] != *wait.args) continue;
+            cursor_ += static_cast<int>(i) + 1;
+            return;
+        }
+        if (target_.Time() - start >= wait.timeout || target_.Frame() > cap) {
+            throw RunError("script step " + std::to_string(stepNumber) + ": " + Describe(wait) + " not seen within " +
+                           Fmt(wait.timeout) + " s");
+        }
+        target_.Step();
+    }
+}
+
+}  // namespace driver

@@ -1,0 +1,49 @@
+#pragma once
+// Plays a script against the running system and the host plug-in.
+#include <map>
+#include <stdexcept>
+#include <string>
+
+#include "host/driver/HostLink.h"
+#include "host/driver/Script.h"
+
+namespace driver {
+
+// What the runner needs of the running system.
+class Target {
+public:
+    virtual ~Target() = default;
+    virtual void Send(const std::string& object, const std::string& method, const std::string& text) = 0;
+    // One frame, paced to the wall clock when the run is in real time.
+    virtual void Step() = 0;
+    // Engine time in seconds and frames run so far.
+    virtual double Time() const = 0;
+    virtual long Frame() const = 0;
+    // Frames per second of the fixed step (the pace in real time).
+    virtual double FramesPerSecond() const = 0;
+    virtual std::string Tree() const = 0;
+};
+
+// A failed step: the one-line reason names the step.
+struct RunError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class Runner {
+public:
+    Runner(Target& target, HostLink& host, std::map<std::string, std::string> folders, bool echo);
+    // Throws RunError at the first step that fails.
+    void Run(const Script& script);
+
+private:
+    void Do(const Step& step, const Script& script);
+    void Wait(const WaitCall& wait, int stepNumber);
+
+    Target& target_;
+    HostLink& host_;
+    std::map<std::string, std::string> folders_;
+    bool echo_;
+    int cursor_ = 0;  // record index after the call the last waitCall matched
+};
+
+}  // namespace driver

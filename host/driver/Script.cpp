@@ -1,0 +1,225 @@
+#include "host/driver/Script.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+
+namespace driver {
+namespace {
+
+using nlohmann::json;
+
+[[noreturn]] void Fail(int step, const std::string& why) {
+    throw std::runtime_error("script step " + std::to_string(step) + ": " + why);
+}
+
+std::string TextOf(const json& value, int step, const std::string& what) {
+    if (!value.is_string()) Fail(step, what + " must be a text");
+    return value.get<std::string>();
+}
+
+double SecondsOf(const json& value, int step, const std::string& what) {
+    if (!value.is_number() || !std::isfinite(value.get<double>()) || value.get<double>() < 0)
+        Fail(step, what + " must be a number of seconds >= 0");
+    return value.get<double>();
+}
+
+// Expands with placeholder values, so an unknown or unclosed name fails when the script is read.
+std::string Checked(std::string text, int step) {
+    static const std::map<std::string, std::string> placeholders = [] {
+        std::map<std::string, std::string> m;
+        for (const std::string& n : KnownNames()) m[n] = "";
+        return m;
+    }();
+    try {
+        Expand(text, placeholders);
+    } catch (const std::exception& e) {
+        Fail(step, e.what());
+    }
+    return text;
+}
+
+Command ParseCommand(const json& item, int step) {
+    if (!item.is_object() || item.empty()) Fail(step, "each step must be an object with one command");
+    static const char* kCommands[] = {"send", "frames", "seconds", "waitCall", "tree", "putFile", "print"};
+    std::string command;
+    for (const auto& [key, value] : item.items()) {
+        for (const char* known : kCommands) {
+            if (key == known) {
+                if (!command.empty()) Fail(step, "two commands in one step: " + command + " and " + key);
+                command = key;
+            }
+        }
+    }
+    if (command.empty()) Fail(step, "no known command in " + item.dump());
+    auto allowOnly = [&](std::initializer_list<const char*> extra) {
+        for (const auto& [key, value] : item.items()) {
+            if (key == command) continue;
+            bool ok = false;
+            for (const char* e : extra) ok = ok || key == e;
+            if (!ok) Fail(step, "unknown key \"" + key + "\" for " + command);
+        }
+    };
+    const json& v = item.at(command);
+    if (command == "send") {
+        allowOnly({});
+        if (!v.is_array() || v.size() < 2 || v.size() > 3)
+            Fail(step, "send takes [object, method] or [object, method, text]");
+        Send s{TextOf(v[0], step, "send's object"), TextOf(v[1], step, "send's method"), ""};
+        if (v.size() == 3) s.text = v[2].is_string() ? v[2].get<std::string>() : v[2].dump();
+        if (s.object.empty() || s.method.empty()) Fail(step, "send needs an object and a method name");
+        Checked(s.object, step);
+        Checked(s.method, step);
+        Checked(s.text, step);
+        return s;
+    }
+    if (command == "frames") {
+        allowOnly({});
+        if (!v.is_number_integer() || v.get<long long>() < 0 || v.get<long long>() > 10'000'000)
+            Fail(step, "frames must be a whole number >= 0");
+        return Frames{v.get<int>()};
+    }
+    if (command == "seconds") {
+        allowOnly({});
+        return Seconds{SecondsOf(v, step, "seconds")};
+    }
+    if (command == "waitCall") {
+        allowOnly({"args", "timeout"});
+        WaitCall w{TextOf(v, step, "waitCall"), std::nullopt, 10};
+        if (w.name.empty()) Fail(step, "waitCall needs a host function name");
+        if (item.contains("args")) {
+            if (!item["args"].is_array()) Fail(step, "waitCall's args must be a list");
+            w.args = item["args"];
+        }
+        if (item.contains("timeout")) w.timeout = SecondsOf(item["timeout"], step, "timeout");
+        return w;
+    }
+    if (command == "tree") {
+        allowOnly({});
+        if (!v.is_boolean() || !v.get<bool>()) Fail(step, "tree takes true");
+        return Tree{};
+    }
+    if (command == "putFile") {
+        allowOnly({});
+        if (!v.is_object()) Fail(step, "putFile takes {\"from\" or \"text\", \"to\"}");
+        PutFile p;
+        for (const auto& [key, value] : v.items()) {
+            if (key == "from") p.from = TextOf(value, step, "putFile's from");
+            else if (key == "text") p.text = value.is_string() ? value.get<std::string>() : value.dump(2);
+            else if (key == "to") p.to = TextOf(value, step, "putFile's to");
+            else Fail(step, "unknown key \"" + key + "\" in putFile");
+        }
+        if (p.to.empty()) Fail(step, "putFile needs \"to\"");
+        if (p.from.has_value() == p.text.has_value()) Fail(step, "putFile needs one of \"from\" and \"text\"");
+        Checked(p.to, step);
+        if (p.from) Checked(*p.from, step);
+        if (p.text) Checked(*p.text, step);
+        return p;
+    }
+    allowOnly({});
+    return Print{Checked(TextOf(v, step, "print"), step)};
+}
+
+}  // namespace
+
+Script ParseScript(const json& doc, const std::string& folder) {
+    Script script;
+    script.folder = folder;
+    const json* steps = &doc;
+    if (doc.is_object()) {
+        for (const auto& [key, value] : doc.items()) {
+            if (key != "steps" && key != "description")
+                throw std::runtime_error("script: unknown key \"" + key + "\" (expected steps, description)");
+        }
+        if (!doc.contains("steps")) throw std::runtime_error("script: no \"steps\" list");
+        if (doc.contains("description")) {
+            if (!doc["description"].is_string()) throw std::runtime_error("script: description must be a text");
+            script.description = doc["description"].get<std::string>();
+        }
+        steps = &doc["steps"];
+    }
+    if (!steps->is_array()) throw std::runtime_error("script: steps must be a list");
+    int number = 0;
+    for (const json& item : *steps) {
+        ++number;
+        script.steps.push_back(Step{number, ParseCommand(item, number)});
+    }
+    return script;
+}
+
+Script LoadScript(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read script " + path);
+    json doc;
+    try {
+        doc = json::parse(in);
+    } catch (const json::exception& e) {
+        throw std::runtime_error("script " + path + " is not JSON: " + e.what());
+    }
+    const std::filesystem::path folder = std::filesystem::absolute(path).parent_path();
+    return ParseScript(doc, folder.string());
+}
+
+const std::vector<std::string>& KnownNames() {
+    static const std::vector<std::string> names = {"root",    "userInfo",   "bundleFolder", "gifSave", "homeAction",
+                                                   "film",    "doubleLens", "gifBundle",    "persistent", "data",
+                                                   "script",  "source",     "frame",        "time"};
+    return names;
+}
+
+std::string Expand(const std::string& text, const std::map<std::string, std::string>& vars) {
+    std::string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t open = text.find("${", i);
+        if (open == std::string::npos) {
+            out.append(text, i, std::string::npos);
+            break;
+        }
+        out.append(text, i, open - i);
+        size_t close = text.find('}', open + 2);
+        if (close == std::string::npos) throw std::runtime_error("unclosed ${ in \"" + text + "\"");
+        const std::string name = text.substr(open + 2, close - open - 2);
+        auto it = vars.find(name);
+        if (it == vars.end()) throw std::runtime_error("unknown folder ${" + name + "} in \"" + text + "\"");
+        out += it->second;
+        i = close + 1;
+    }
+    return out;
+}
+
+std::string Describe(const Command& command) {
+    auto q = [](const std::string& s) { return json(s).dump(); };
+    struct Visitor {
+        decltype(q)& quote;
+        std::string operator()(const Send& s) const {
+            return "send " + s.object + "." + s.method + "(" + quote(s.text) + ")";
+        }
+        std::string operator()(const Frames& f) const { return "frames " + std::to_string(f.count); }
+        std::string operator()(const Seconds& s) const {
+            std::ostringstream o;
+            o << "seconds " << s.seconds;
+            return o.str();
+        }
+        std::string operator()(const WaitCall& w) const {
+            std::string args = "(...)";
+            if (w.args) {
+                args = "(";
+                for (size_t i = 0; i < w.args->size(); ++i) args += (i ? ", " : "") + (*w.args)[i].dump();
+                args += ")";
+            }
+            return "waitCall " + w.name + args;
+        }
+        std::string operator()(const Tree&) const { return "tree"; }
+        std::string operator()(const PutFile& p) const {
+            return "putFile " + (p.from ? *p.from : std::string("(text)")) + " -> " + p.to;
+        }
+        std::string operator()(const Print& p) const { return "print " + quote(p.text); }
+    };
+    return std::visit(Visitor{q}, command);
+}
+
+}  // namespace driver

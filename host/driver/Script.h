@@ -1,0 +1,80 @@
+#pragma once
+// The driver's script: a JSON list of host messages and waits, played in order.
+//
+//   {"description": "...", "steps": [ ... ]}   or just the list of steps
+//
+//   {"send": ["SceneLoader", "LoadScene", "Character Setup"]}  host message: object, method, text ("" if left out)
+//   {"frames": 3}                         run 3 frames
+//   {"seconds": 0.5}                      run frames until 0.5 s of engine time have passed
+//   {"waitCall": "_loadSceneAssetsComplete", "args": ["Home"], "timeout": 10}
+//                                         run frames until the host sees that call (with exactly those args, if
+//                                         given) after the call the previous waitCall matched; the run fails
+//                                         when `timeout` seconds (default 10) of engine time pass first
+//   {"tree": true}                        print the scene tree with each object's components and fields
+//   {"putFile": {"from": "profile.json", "to": "${userInfo}/Character.json"}}
+//   {"putFile": {"text": "{...}", "to": "..."}}   copy a file (relative to the script's folder) or write a text
+//   {"print": "some words"}               print a line, for people reading the output
+//
+// Texts in send, putFile and print may name folders: ${root} ${userInfo} ${bundleFolder} ${gifSave}
+// ${homeAction} ${film} ${doubleLens} ${gifBundle} ${persistent} ${data} ${script} ${source},
+// and the clock: ${frame} (frames run) and ${time} (engine seconds). An unknown name is a script error.
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace driver {
+
+struct Send {
+    std::string object, method, text;
+};
+struct Frames {
+    int count = 0;
+};
+struct Seconds {
+    double seconds = 0;
+};
+struct WaitCall {
+    std::string name;
+    std::optional<nlohmann::json> args;
+    double timeout = 10;
+};
+struct Tree {};
+struct PutFile {
+    std::optional<std::string> from, text;
+    std::string to;
+};
+struct Print {
+    std::string text;
+};
+
+using Command = std::variant<Send, Frames, Seconds, WaitCall, Tree, PutFile, Print>;
+
+struct Step {
+    int number = 0;  // 1-based, for messages
+    Command command;
+};
+
+struct Script {
+    std::string description;
+    std::string folder;  // where relative putFile sources are found
+    std::vector<Step> steps;
+};
+
+// Throws std::runtime_error with a one-line reason ("step 3: frames must be a whole number >= 0").
+Script ParseScript(const nlohmann::json& doc, const std::string& folder);
+Script LoadScript(const std::string& path);
+
+// The names a script may use in ${...}.
+const std::vector<std::string>& KnownNames();
+
+// Replaces ${name} with vars[name]; an unknown name or an unclosed "${" throws.
+std::string Expand(const std::string& text, const std::map<std::string, std::string>& vars);
+
+// One-line description of a step, e.g. waitCall _loadSceneComplete("Home").
+std::string Describe(const Command& command);
+
+}  // namespace driver

@@ -1,0 +1,34 @@
+#pragma once
+// The running system as the script runner sees it: the engine, booted with the system, stepped frame by frame.
+#include <chrono>
+#include <string>
+
+#include "host/driver/Runner.h"
+
+namespace driver {
+
+class SystemTarget : public Target {
+public:
+    // Fixed step of 1/fps s, or (realTime) frame times measured on the wall clock and paced to fps.
+    SystemTarget(double fps, bool realTime);
+    ~SystemTarget() override;
+
+    // Boots the engine and the system; the first scene starts loading. Throws with a reason when it cannot.
+    void Boot();
+    void Shutdown();
+
+    void Send(const std::string& object, const std::string& method, const std::string& text) override;
+    void Step() override;
+    double Time() const override;
+    long Frame() const override;
+    double FramesPerSecond() const override { return fps_; }
+    std::string Tree() const override;
+
+private:
+    double fps_;
+    bool realTime_;
+    bool booted_ = false;
+    std::chrono::steady_clock::time_point nextFrame_;
+};
+
+}  // namespace driver

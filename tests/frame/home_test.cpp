@@ -1,0 +1,283 @@
+// The scene manager's load protocol, counted in frames on the fixed 1/30 s clock, against the real desktop
+// host plug-in; and the single-instance rules.
+#include <gtest/gtest.h>
+
+#include "../platform/EngineFixture.h"
+#include "frame/Home.h"
+#include "frame/FrameServices.h"
+#include "frame/Singletons.h"
+#include "frame/SystemBoot.h"
+#include "platform/Object.h"
+#include "platform/Settings.h"
+#include "support/HostPlugin.h"
+
+using namespace platform;
+
+namespace {
+
+// 0.2 s at 1/30 s a frame.
+constexpr int kExtraFrames = 6;
+
+struct Handler : Component, ISceneLoadEventHandler {
+    int readyAtPoll = 1;  // the poll (1-based) that first answers ready; 0 never
+    int polls = 0;
+    bool throwInPost = false, throwInReady = false;
+    std::vector<std::string> posts;
+    bool IsReady() override {
+        ++polls;
+        if (throwInReady) throw std::runtime_error("IsReady exploded");
+        return readyAtPoll != 0 && polls >= readyAtPoll;
+    }
+    void OnPreLoadScene(const std::string&) override {}
+    void OnPostLoadScene(const std::string& s) override {
+        posts.push_back(s);
+        if (throwInPost) throw std::runtime_error("OnPostLoadScene exploded");
+    }
+};
+
+class HomeTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        App::SetInstallDataPath(TAVIMO_DATA_DIR);
+        host = std::make_unique<HostPlugin>();
+        ASSERT_TRUE(SystemBoot::Start());
+        home = Home::instance();
+        ASSERT_NE(home, nullptr);
+    }
+    void TearDown() override {
+        host.reset();
+        EngineTest::TearDown();
+    }
+    Handler* AddHandler(int readyAtPoll) {
+        auto* g = GameObject::Create("handler");
+        DontDestroyOnLoad(g);
+        auto* h = g->AddComponent<Handler>();
+        h->readyAtPoll = readyAtPoll;
+        home->RegisterLoadEvent(h);
+        return h;
+    }
+    // Loads a scene and returns the frame in which it was asked for.
+    int Load(const std::string& scene) {
+        int f = Time::frameCount();
+        home->LoadScene(scene);
+        return f;
+    }
+    std::unique_ptr<HostPlugin> host;
+    Home* home = nullptr;
+};
+
+}  // namespace
+
+TEST_F(HomeTest, FirstStartSendsBothNoticesOneFramePlusExtraWaitApart) {
+    Engine::StepFrames(20);
+    ASSERT_EQ(host->Count("host: _loadSceneComplete(\"Home\")"), 1);
+    ASSERT_EQ(host->Count("host: _loadSceneAssetsComplete(\"Home\")"), 1);
+    int loaded = host->FrameOf("host: _loadSceneComplete");
+    EXPECT_EQ(host->FrameOf("host: _loadSceneAssetsComplete") - loaded, 1 + kExtraFrames);
+    EXPECT_EQ(host->Lines().front(), "host: _loadSceneComplete(\"Home\")");
+}
+
+TEST_F(HomeTest, RequestForTheCurrentSceneOnlyRepeatsTheLoadNotice) {
+    Engine::StepFrames(20);
+    host->calls.clear();
+    Settings::SetInt("characterIsChange", 0);
+    home->LoadScene("Home");
+    Engine::StepFrames(20);
+    EXPECT_EQ(host->Lines(), std::vector<std::string>{"host: _loadSceneComplete(\"Home\")"});
+    EXPECT_FALSE(home->isLoading);
+    EXPECT_EQ(Settings::GetInt("characterIsChange"), 0);
+}
+
+TEST_F(HomeTest, ReadinessDecidesWhenTheAssetsNoticeComes) {
+    // Handler ready at the first poll: as with no handler. Ready at the second poll (one frame after the
+    // load): two frames plus the extra wait.
+    struct Case {
+        int readyAtPoll;
+        int framesAfterLoad;
+    };
+    Engine::StepFrames(20);
+    const char* scenes[] = {"Character Setup", "Home"};
+    int i = 0;
+    for (Case c : {Case{1, 1 + kExtraFrames}, Case{2, 2 + kExtraFrames}, Case{3, 3 + kExtraFrames}}) {
+        auto* h = AddHandler(c.readyAtPoll);
+        host->calls.clear();
+        std::string scene = scenes[i++ % 2];
+        Load(scene);
+        Engine::StepFrames(20);
+        int loaded = host->FrameOf("host: _loadSceneComplete(\"" + scene + "\")");
+        int assets = host->FrameOf("host: _loadSceneAssetsComplete(\"" + scene + "\")");
+        ASSERT_GE(loaded, 0);
+        EXPECT_EQ(assets - loaded, c.framesAfterLoad) << "ready at poll " << c.readyAtPoll;
+        EXPECT_EQ(h->posts, std::vector<std::string>{scene});
+        home->UnregisterLoadEvent(h);
+    }
+}
+
+TEST_F(HomeTest, HandlerNeverReadyTimesOutOnceAfterThreeSeconds) {
+    Engine::StepFrames(20);
+    AddHandler(0);
+    LogCapture log;
+    host->calls.clear();
+    Load("Character Setup");
+    Engine::StepFrames(140);
+    int loaded = host->FrameOf("host: _loadSceneComplete(\"Character Setup\")");
+    int assets = host->FrameOf("host: _loadSceneAssetsComplete(\"Character Setup\")");
+    ASSERT_GE(assets, 0);
+    double seconds = (assets - loaded) / 30.0;
+    EXPECT_GE(seconds, 3.0 + 0.2 - 1e-9);
+    EXPECT_LE(seconds, 3.0 + 0.2 + 3.0 / 30.0);
+    EXPECT_EQ(log.Count(LogLevel::Error, "Wait scene handlers timeout, scene : Character Setup"), 1);
+}
+
+TEST_F(HomeTest, AnotherLoadDuringThePollCancelsTheEarlierAssetsNotice) {
+    Engine::StepFrames(20);
+    AddHandler(0);
+    host->calls.clear();
+    Load("Character Setup");
+    Engine::StepFrames(10);  // loaded, poll running
+    ASSERT_EQ(host->Count("host: _loadSceneComplete(\"Character Setup\")"), 1);
+    Settings::SetInt("characterIsChange", 0);
+    Load("Sex Selection");
+    EXPECT_EQ(Settings::GetInt("characterIsChange"), 1);
+    Engine::StepFrames(140);
+    EXPECT_EQ(host->Count("host: _loadSceneAssetsComplete(\"Character Setup\")"), 0);
+    EXPECT_EQ(host->Count("host: _loadSceneAssetsComplete(\"Sex Selection\")"), 1);
+}
+
+TEST_F(HomeTest, HandlerThatRaisesIsLoggedAndTheNoticeStillComes) {
+    Engine::StepFrames(20);
+    for (bool inPost : {true, false}) {
+        auto* h = AddHandler(1);
+        h->throwInPost = inPost;
+        h->throwInReady = !inPost;
+        auto* good = AddHandler(1);
+        LogCapture log;
+        host->calls.clear();
+        std::string scene = inPost ? "Character Setup" : "Home";
+        Load(scene);
+        Engine::StepFrames(20);
+        EXPECT_EQ(host->Count("host: _loadSceneAssetsComplete(\"" + scene + "\")"), 1) << inPost;
+        EXPECT_EQ(good->posts.size(), 1u);  // the handler after the failing one still got its call
+        EXPECT_GE(log.Count(LogLevel::Error, "exploded"), 1);
+        home->UnregisterLoadEvent(h);
+        home->UnregisterLoadEvent(good);
+    }
+}
+
+TEST_F(HomeTest, UnknownSceneIsRefusedAndChangesNothing) {
+    Engine::StepFrames(20);
+    LogCapture log;
+    host->calls.clear();
+    home->LoadScene("No Such Scene");
+    EXPECT_FALSE(home->isLoading);
+    EXPECT_EQ(home->currentScene, "Home");
+    Engine::StepFrames(5);
+    EXPECT_TRUE(host->calls.empty());
+    EXPECT_EQ(log.Count(LogLevel::Error, "No Such Scene"), 1);
+    // A later real request works as usual.
+    Load("Character Setup");
+    Engine::StepFrames(20);
+    EXPECT_EQ(host->Count("host: _loadSceneAssetsComplete(\"Character Setup\")"), 1);
+}
+
+TEST_F(HomeTest, HostMessagesReachHomeAndSceneLoader) {
+    Engine::StepFrames(20);
+    struct Case {
+        std::string argument;
+        int stored;
+    };
+    for (Case c : {Case{"1", 1}, Case{"true", 0}, Case{"0", 0}, Case{"", 0}}) {
+        Settings::SetInt("RESET_CHAR", 7);
+        Engine::SendHostMessage("Home", "shouldShowCloth", c.argument);
+        Engine::Step();
+        EXPECT_EQ(Settings::GetInt("RESET_CHAR"), c.stored) << c.argument;
+    }
+    Engine::SendHostMessage("Home", "SetLoadParam", "Select Clothes");
+    Engine::SendHostMessage("SceneLoader", "LoadScene", "Character Setup");
+    host->calls.clear();
+    Engine::StepFrames(20);
+    EXPECT_EQ(home->loadParam, "Select Clothes");
+    EXPECT_EQ(Home::instance(), home);  // permanent across the change
+    EXPECT_EQ(host->Count("host: _loadSceneAssetsComplete(\"Character Setup\")"), 1);
+    // The SceneLoader of the permanent object still answers in the new scene.
+    Engine::SendHostMessage("SceneLoader", "LoadScene", "Home");
+    Engine::StepFrames(20);
+    EXPECT_EQ(host->Count("host: _loadSceneAssetsComplete(\"Home\")"), 1);
+    EXPECT_EQ(Home::instance(), home);
+    EXPECT_EQ(FindObjectsOfType<Home>().size(), 1u);  // the reloaded scene's second Home removed itself
+}
+
+TEST_F(HomeTest, SexChoiceDuringALoadWaitsForTheLoadThenOpensTheEditor) {
+    Engine::StepFrames(20);
+    int sexSet = -1;
+    FrameServices::updateSex = [&](int s) { sexSet = s; };
+    Load("Sex Selection");
+    ASSERT_TRUE(home->isLoading);
+    host->calls.clear();
+    home->OnClickMale();
+    EXPECT_EQ(sexSet, 1);
+    EXPECT_EQ(Settings::GetInt("RESET_CHAR"), 1);
+    EXPECT_EQ(Settings::GetString("is_From_Sex"), "1");
+    EXPECT_EQ(home->currentScene, "Sex Selection");
+    // "Character Setup" is asked for in the very frame in which the load of "Sex Selection" ends.
+    Engine::StepFrames(20);
+    int sexLoaded = host->FrameOf("host: _loadSceneComplete(\"Sex Selection\")");
+    int setupLoaded = host->FrameOf("host: _loadSceneComplete(\"Character Setup\")");
+    ASSERT_GE(sexLoaded, 0);
+    ASSERT_GE(setupLoaded, 0);
+    EXPECT_EQ(setupLoaded - sexLoaded, SceneManager::kAsyncLoadFrames);
+    EXPECT_EQ(host->Count("host: _loadSceneAssetsComplete(\"Sex Selection\")"), 0);  // cancelled by the new load
+    FrameServices::updateSex = nullptr;
+}
+
+TEST_F(HomeTest, HideSelfHidesItsObjectAfterAFewTenthsOfASecond) {
+    auto* g = GameObject::Create("tip");
+    g->AddComponent<HideSelf>();
+    int start = Time::frameCount();
+    Engine::StepUntil([&] { return !g->activeSelf(); }, 30);
+    EXPECT_EQ(Time::frameCount() - start, 9);  // 0.3 s at 1/30 s
+    g->SetActive(true);
+    start = Time::frameCount();
+    Engine::StepUntil([&] { return !g->activeSelf(); }, 30);
+    EXPECT_EQ(Time::frameCount() - start, 9);
+}
+
+namespace {
+struct Solo : Utils::MonoSingleton<Solo> {
+    int creationSteps = 0;
+    void Awake() override {
+        MonoSingleton<Solo>::Awake();
+        ++creationSteps;  // runs on a duplicate too
+    }
+};
+struct Plain : QFrame::Singleton<Plain> {
+    int value = 0;
+};
+}  // namespace
+
+TEST_F(HomeTest, SingleInstanceRules) {
+    EXPECT_EQ(Solo::instance(), nullptr);
+    auto* first = GameObject::Create("first")->AddComponent<Solo>();
+    EXPECT_EQ(Solo::instance(), first);
+    LogCapture log;
+    auto* secondObject = GameObject::Create("second");
+    auto* second = secondObject->AddComponent<Solo>();
+    Ref<GameObject> secondRef = secondObject;
+    EXPECT_EQ(second->creationSteps, 1);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "Destroy instance since already one instance exists, type : "), 1);
+    EXPECT_TRUE(secondRef);  // gone at the end of the frame
+    Engine::Step();
+    EXPECT_FALSE(secondRef);
+    EXPECT_EQ(Solo::instance(), first);
+    Destroy(first->gameObject());
+    Engine::Step();
+    EXPECT_EQ(Solo::instance(), nullptr);
+
+    Plain* p = Plain::Instance();
+    p->value = 5;
+    EXPECT_EQ(Plain::Instance(), p);
+    Plain::Destroy();
+    EXPECT_EQ(Plain::Instance()->value, 0);
+    EXPECT_EQ(::Singleton::GetInstance(), ::Singleton::GetInstance());
+}

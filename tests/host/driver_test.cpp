@@ -1,0 +1,227 @@
+// The desktop host driver as a program: command line, exit codes, script steps, folders and the tree.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+std::string Quote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+struct Outcome {
+    int code = -1;
+    std::string out, err;
+};
+
+// A scratch folder with an install data folder whose "Home" scene holds only platform objects.
+class DriverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tavimo-driver-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        fs::create_directories(dir / "install" / "scenes");
+        Write(dir / "install" / "scenes" / "Home.json",
+              R"({"objects":[{"name":"Board","id":1},{"name":"Shelf","id":2,"children":[{"name":"Box","id":3}]}]})");
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    static void Write(const fs::path& p, const std::string& text) {
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << text;
+    }
+    Outcome Driver(const std::vector<std::string>& args, bool testData = true) {
+        std::string cmd = Quote(TAVIMO_HOST_EXE);
+        if (testData) cmd += " --install-data " + Quote((dir / "install").string());
+        for (const std::string& a : args) cmd += " " + Quote(a);
+        cmd += " >" + Quote((dir / "out.txt").string()) + " 2>" + Quote((dir / "err.txt").string());
+        const int status = std::system(cmd.c_str());
+        Outcome r;
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = ReadAll(dir / "out.txt");
+        r.err = ReadAll(dir / "err.txt");
+        return r;
+    }
+    Outcome Script(const json& steps, std::vector<std::string> extra = {}) {
+        Write(dir / "script.json", json{{"steps", steps}}.dump());
+        extra.insert(extra.begin(), {"--script", (dir / "script.json").string()});
+        return Driver(extra);
+    }
+    static void ExpectOneLineReason(const Outcome& r, const std::string& fragment) {
+        const auto lines = Lines(r.err);
+        ASSERT_EQ(lines.size(), 1u) << r.err;
+        EXPECT_EQ(lines[0].rfind("tavimo_host: ", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find(fragment), std::string::npos) << lines[0];
+    }
+    fs::path dir;
+};
+
+TEST_F(DriverTest, HelpAndCommandLineErrors) {
+    Outcome help = Driver({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("usage: tavimo_host"), std::string::npos);
+    EXPECT_NE(help.out.find("--frames-per-second"), std::string::npos);
+    EXPECT_TRUE(help.err.empty());
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {{"--nope"}, "unknown option --nope"},
+        {{"--frames"}, "--frames wants a value"},
+        {{"--frames", "ten"}, "--frames wants a number"},
+        {{"--frames", "2.5"}, "whole number"},
+        {{"--frames-per-second", "0"}, "--frames-per-second wants a number"},
+        {{"--script", "/nonexistent/script.json"}, "cannot read script /nonexistent/script.json"},
+        {{"--config", "/nonexistent/host.json"}, "cannot read host configuration /nonexistent/host.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        Outcome r = Driver(c.args);
+        EXPECT_EQ(r.code, 2);
+        ExpectOneLineReason(r, c.reason);
+    }
+}
+
+TEST_F(DriverTest, BadScriptsAreRefusedBeforeBootNamingTheStep) {
+    const std::vector<std::pair<json, std::string>> cases = {
+        {json::array({{{"frames", 1}}, {{"frames", -1}}}), "script step 2: frames must be a whole number"},
+        {json::array({{{"send", {"Home"}}}}), "script step 1: send takes [object, method]"},
+        {json::array({{{"waitCall", "_x"}, {"timeout", "soon"}}}), "timeout must be a number"},
+        {json::array({{{"waitCall", "_x"}, {"arg", json::array()}}}), "unknown key \"arg\" for waitCall"},
+        {json::array({{{"frames", 1}, {"seconds", 1}}}), "two commands in one step"},
+        {json::array({{{"jump", 1}}}), "no known command"},
+        {json::array({{{"putFile", {{"to", "${nowhere}/a"}, {"text", "x"}}}}}), "unknown folder ${nowhere}"},
+        {json::array({{{"putFile", {{"to", "/tmp/a"}}}}}), "one of \"from\" and \"text\""},
+        {json::array({{{"print", "${frame"}}}), "unclosed ${"},
+    };
+    for (const auto& [steps, reason] : cases) {
+        SCOPED_TRACE(steps.dump());
+        Outcome r = Script(steps);
+        EXPECT_EQ(r.code, 2);
+        ExpectOneLineReason(r, reason);
+        EXPECT_EQ(r.out.find("host: "), std::string::npos);
+    }
+    Write(dir / "broken.json", "{\"steps\": [");
+    Outcome r = Driver({"--script", (dir / "broken.json").string()});
+    EXPECT_EQ(r.code, 2);
+    ExpectOneLineReason(r, "is not JSON");
+}
+
+TEST_F(DriverTest, WaitCallTimesOutOnEngineTimeAndStopsTheRun) {
+    Outcome r = Script({{{"waitCall", "_neverCalled"}, {"args", {"Home"}}, {"timeout", 0.5}},
+                    {{"print", "after the wait"}}});
+    EXPECT_EQ(r.code, 1);
+    ExpectOneLineReason(r, "script step 1: waitCall _neverCalled(\"Home\") not seen within 0.5 s");
+    EXPECT_EQ(r.out.find("after the wait"), std::string::npos);
+}
+
+TEST_F(DriverTest, FramesAndSecondsFollowTheFixedStep) {
+    const json steps = {{{"print", "a ${frame}"}},
+                        {{"frames", 4}},
+                        {{"print", "b ${frame}"}},
+                        {{"seconds", 0.5}},
+                        {{"print", "c ${frame} ${time}"}}};
+    struct Case {
+        std::string fps;
+        int framesForHalfSecond;
+    };
+    for (const Case& c : std::vector<Case>{{"30", 15}, {"10", 5}, {"60", 30}}) {
+        SCOPED_TRACE(c.fps);
+        Outcome r = Script(steps, {"--frames-per-second", c.fps});
+        ASSERT_EQ(r.code, 0) << r.err;
+        int a = -1, b = -1, cFrame = -1;
+        double t = -1;
+        for (const std::string& line : Lines(r.out)) {
+            std::sscanf(line.c_str(), "script: a %d", &a);
+            std::sscanf(line.c_str(), "script: b %d", &b);
+            std::sscanf(line.c_str(), "script: c %d %lf", &cFrame, &t);
+        }
+        ASSERT_GE(a, 0) << r.out;
+        EXPECT_EQ(b - a, 4);
+        EXPECT_EQ(cFrame - b, c.framesForHalfSecond);
+        EXPECT_NEAR(t, cFrame / std::stod(c.fps), 1e-3);
+    }
+}
+
+TEST_F(DriverTest, PutFileAndTreeUseTheHostFolders) {
+    Write(dir / "profile.json", "{\"femalehaircut\":\"h01\"}");
+    Write(dir / "host.json", R"({"userInfoFolder": "people/me", "did": "dev-9"})");
+    const fs::path dataRoot = dir / "data";
+    Write(dir / "script.json",
+          json{{"steps",
+                {{{"putFile", {{"from", "profile.json"}, {"to", "${userInfo}/Character.json"}}}},
+                 {{"putFile", {{"text", "hello"}, {"to", "${bundleFolder}/deep/er/note.txt"}}}},
+                 {{"send", {"Nobody", "Nothing", "x"}}},
+                 {{"frames", 1}},
+                 {{"tree", true}}}}}
+              .dump());
+    Outcome r = Driver({"--script", (dir / "script.json").string(), "--config", (dir / "host.json").string(),
+                    "--data-root", dataRoot.string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(ReadAll(dataRoot / "host" / "people" / "me" / "Character.json"), "{\"femalehaircut\":\"h01\"}");
+    EXPECT_EQ(ReadAll(dataRoot / "host" / "bundles" / "deep" / "er" / "note.txt"), "hello");
+
+    // The tree lists the scene and its objects, children indented below their parent.
+    const auto lines = Lines(r.out);
+    auto at = [&](const std::string& text) {
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i] == text) return static_cast<int>(i);
+        return -1;
+    };
+    const int scene = at("scene Home"), board = at("  Board"), shelf = at("  Shelf"), box = at("    Box");
+    ASSERT_GE(scene, 0) << r.out;
+    EXPECT_LT(scene, board);
+    EXPECT_LT(shelf, box);
+    EXPECT_GE(board, 0);
+}
+
+TEST_F(DriverTest, BadHostSetupFailsWithItsReason) {
+    Write(dir / "host.json", R"({"userInfoFolder": "x", "colour": "red"})");
+    Outcome r = Driver({"--config", (dir / "host.json").string(), "--frames", "1"});
+    EXPECT_EQ(r.code, 2);
+    ExpectOneLineReason(r, "unknown configuration key \"colour\"");
+
+    r = Driver({"--plugin", (dir / "libMissing.so").string(), "--frames", "1"});
+    EXPECT_EQ(r.code, 1);
+    ExpectOneLineReason(r, "libMissing.so");
+
+    fs::remove(dir / "install" / "scenes" / "Home.json");
+    r = Driver({"--frames", "1"});
+    EXPECT_EQ(r.code, 1);
+    ExpectOneLineReason(r, "no scene \"Home\"");
+}
+
+}  // namespace
