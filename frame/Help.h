@@ -8,6 +8,7 @@
 // as broken (no file, the default is used, or the entry is skipped) and logged.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,13 @@
 #include "frame/Format.h"
 #include "frame/Json.h"
 #include "platform/Math.h"
+#include "platform/Task.h"
+
+namespace platform {
+class GameObject;
+class Material;
+class Texture2D;
+}  // namespace platform
 
 namespace Tavimo::Characters {
 class Character;
@@ -161,6 +169,24 @@ public:
     // The cached resource list <app data>/<assetType>jsonData.json, or nothing (absent, empty, unreadable).
     static std::optional<QFrame::OrderedJson> ReadJsonDataWithName(const std::string& assetType);
     static bool shouldHideHair(const Dictionary& characterDictionary);
+
+    // ---- scene helpers
+    // A task: destroys the user's avatar (through FrameServices::destroyUser, when installed), waits 0.1 s,
+    // then marks the avatar as changed ("characterIsChange" = 1). Start it on a component.
+    static platform::Task ClearSelfCharater2();
+    // A 128 x 128 texture with the image file decoded into it (taking the image's size). Throws
+    // std::runtime_error when the file cannot be read; an undecodable file leaves the 128 x 128 texture.
+    static std::shared_ptr<platform::Texture2D> LoadExistsImageWithPath(const std::string& ImageSavePath);
+    // Null for empty bytes; else a texture of that size with the image decoded into it.
+    static std::shared_ptr<platform::Texture2D> CreateTexture(int width, int height, const std::vector<std::uint8_t>& bytes);
+    // The shared material of the first active skinned mesh (hierarchy order) whose shader is shaderName.
+    // Answered by materialWithShaderFinder, which the renderer installs; null without it.
+    static std::shared_ptr<platform::Material> GetMaterialWithShaderName(platform::GameObject* gameObj,
+                                                                        const std::string& shaderName);
+    static inline std::function<std::shared_ptr<platform::Material>(platform::GameObject*, const std::string&)>
+        materialWithShaderFinder;
+    // The topmost ancestor (itself without a parent).
+    static platform::GameObject* GetRootObject(platform::GameObject* childObject);
 
     // ---- small services
     static std::string GetMD5(const std::string& msg);
