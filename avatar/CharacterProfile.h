@@ -13,18 +13,12 @@
 #include <vector>
 
 #include "avatar/AssetType.h"
+#include "avatar/AvatarRecords.h"
 #include "frame/TimeUtils.h"
 #include "platform/Event.h"
 #include "platform/Math.h"
 
 namespace Tavimo::Resources {
-
-// One selected part.
-struct FeatureDesc {
-    AssetType part = AssetType::top;
-    std::string assetID;  // empty: nothing chosen
-    platform::Color32 color{};
-};
 
 using OnSexUpdate = platform::Event<Sex>;
 using OnAssetUpdate = platform::Event<AssetType, std::string>;
