@@ -214,6 +214,7 @@ int main(int argc, char** argv) {
             {"gifBundle", effective["gifBundlePath"]},
             {"persistent", platform::App::persistentDataPath()},
             {"data", options.installData},
+            {"rootUrl", effective["rootUrl"]},
             {"source", TAVIMO_SOURCE_DIR},
         };
 

@@ -225,6 +225,30 @@ TEST_F(DriverTest, PutFileAndTreeUseTheHostFolders) {
     EXPECT_GE(board, 0);
 }
 
+TEST_F(DriverTest, ContentServerBecomesTheApiRootUnlessConfigured) {
+    Write(dir / "content" / "api" / "v1" / "get_version_check.json", "{}");
+    const json steps = {{{"print", "url ${rootUrl}"}}};
+    auto urlOf = [&](const Outcome& r) {
+        for (const std::string& line : Lines(r.out))
+            if (line.rfind("script: url ", 0) == 0) return line.substr(12);
+        return std::string();
+    };
+    Outcome served = Script(steps, {"--content", (dir / "content").string()});
+    ASSERT_EQ(served.code, 0) << served.err;
+    int port = 0;
+    EXPECT_EQ(std::sscanf(urlOf(served).c_str(), "http://127.0.0.1:%d/", &port), 1) << urlOf(served);
+    EXPECT_GT(port, 0);
+
+    Write(dir / "host.json", R"({"rootUrl": "http://example.invalid/api/"})");
+    Outcome configured = Script(steps, {"--content", (dir / "content").string(), "--config", (dir / "host.json").string()});
+    ASSERT_EQ(configured.code, 0) << configured.err;
+    EXPECT_EQ(urlOf(configured), "http://example.invalid/api/");
+
+    Outcome missing = Script(steps, {"--content", (dir / "nothing").string()});
+    EXPECT_EQ(missing.code, 2);
+    ExpectOneLineReason(missing, "no content folder");
+}
+
 TEST_F(DriverTest, BadHostSetupFailsWithItsReason) {
     Write(dir / "host.json", R"({"userInfoFolder": "x", "colour": "red"})");
     Outcome r = Driver({"--config", (dir / "host.json").string(), "--frames", "1"});
