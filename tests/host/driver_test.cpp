@@ -298,3 +298,35 @@ TEST_F(DriverTest, DemoScriptPrintsTheSceneProtocolInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each waitCall looks only after the call the previous one matched, so one call never satisfies two waits.
+TEST_F(DriverTest, WaitCallMatchesEachCallOnce) {
+    auto run = [&](const json& steps) {
+        Write(dir / "script.json", json{{"steps", steps}}.dump());
+        return Driver({"--script", (dir / "script.json").string()}, false);
+    };
+    const json first = {{"waitCall", "_loadSceneComplete"}, {"args", {"Home"}}, {"timeout", 1}};
+    const json again = {{"waitCall", "_loadSceneComplete"}, {"args", {"Home"}}, {"timeout", 0.5}};
+
+    Outcome twice = run({first, again});
+    EXPECT_EQ(twice.code, 1);
+    ExpectOneLineReason(twice, "script step 2: waitCall _loadSceneComplete(\"Home\") not seen within 0.5 s");
+
+    // Asking for the current scene repeats only the load notice.
+    Outcome repeated = run({first,
+                            {{"waitCall", "_loadSceneAssetsComplete"}, {"args", {"Home"}}},
+                            {{"send", {"SceneLoader", "LoadScene", "Home"}}},
+                            again,
+                            {{"seconds", 1}}});
+    ASSERT_EQ(repeated.code, 0) << repeated.err;
+    std::vector<std::string> hostLines;
+    for (const std::string& line : Lines(repeated.out))
+        if (line.rfind("host: _loadScene", 0) == 0) hostLines.push_back(line);
+    EXPECT_EQ(hostLines, (std::vector<std::string>{"host: _loadSceneComplete(\"Home\")",
+                                                   "host: _loadSceneAssetsComplete(\"Home\")",
+                                                   "host: _loadSceneComplete(\"Home\")"}));
+}
+
+}  // namespace
