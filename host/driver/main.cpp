@@ -2,6 +2,7 @@
 // host messages and waits, printing every host call as it happens.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -219,6 +220,8 @@ int main(int argc, char** argv) {
         };
 
         driver::SystemTarget target(options.fps, options.realTime);
+        std::signal(SIGINT, [](int) { driver::SystemTarget::Interrupt(); });
+        std::signal(SIGTERM, [](int) { driver::SystemTarget::Interrupt(); });
         target.Boot();
         if (options.script) {
             driver::Runner runner(target, host, folders, options.verbose);
