@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "frame/ActivityComponents.h"
 #include "frame/Home.h"
 #include "platform/App.h"
 #include "platform/Log.h"
@@ -15,6 +16,8 @@ void RegisterTypes() {
     Home::Register();
     SceneLoader::Register();
     HideSelf::Register();
+    HelperLayer::Register();
+    HelperLayer::InstallServices();
 }
 
 void RegisterScenes() {
