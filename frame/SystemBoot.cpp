@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "assets/AssetsBoot.h"
 #include "frame/Home.h"
 #include "platform/App.h"
 #include "platform/Log.h"
@@ -15,6 +16,7 @@ void RegisterTypes() {
     Home::Register();
     SceneLoader::Register();
     HideSelf::Register();
+    AssetsBoot::Register();
 }
 
 void RegisterScenes() {
