@@ -1,5 +1,7 @@
 #include "platform/TypeRegistry.h"
 
+#include "platform/assets/AssetLayer.h"
+
 #include <mutex>
 
 #include "platform/Engine.h"
@@ -71,7 +73,10 @@ bool TypeInfo::IsA(const TypeInfo* other) const {
     return false;
 }
 
-void RegisterPlatformTypes() { TypeRegistry::Register<Transform>("Transform"); }
+void RegisterPlatformTypes() {
+    TypeRegistry::Register<Transform>("Transform");
+    RegisterAssetLayer();
+}
 
 // ---- references
 
