@@ -287,6 +287,18 @@ TEST_F(HostPluginTest, BadConfigurationIsRefusedAndTheOldOneStays) {
     EXPECT_EQ(HomeNative::_getAppCurrentVersion(), "5.0");
 }
 
+TEST_F(HostPluginTest, ConfigurationFromAFile) {
+    auto configureFile = Control::Get<int (*)(const char*)>("tavimo_host_configure_file");
+    const fs::path file = fs::path(root) / "host.json";
+    std::ofstream(file) << json{{"root", root}, {"gifSaveFolder", "/abs/gif"}, {"gifFrameRate", "12"}}.dump();
+    ASSERT_EQ(configureFile(file.c_str()), 1) << Take(control.lastError());
+    EXPECT_EQ(HomeNative::_getCurrentRenderGifSaveFolder(), "/abs/gif");
+    EXPECT_EQ(HomeNative::_getCurrentGifFrameRate(), "12");
+    EXPECT_EQ(configureFile((fs::path(root) / "missing.json").c_str()), 0);
+    EXPECT_NE(Take(control.lastError()).find("missing.json"), std::string::npos);
+    EXPECT_EQ(HomeNative::_getCurrentGifFrameRate(), "12");
+}
+
 TEST_F(HostPluginTest, WorksWithoutConfiguration) {
     const json cfg = json::parse(Take(control.config()));
     EXPECT_EQ(HomeNative::_getCurrentInitSenceName(), "Home");
