@@ -1,4 +1,5 @@
 #include "platform/TypeRegistry.h"
+#include "platform/render/Camera.h"
 
 #include <mutex>
 
@@ -71,7 +72,10 @@ bool TypeInfo::IsA(const TypeInfo* other) const {
     return false;
 }
 
-void RegisterPlatformTypes() { TypeRegistry::Register<Transform>("Transform"); }
+void RegisterPlatformTypes() {
+    TypeRegistry::Register<Transform>("Transform");
+    RegisterRenderTypes();
+}
 
 // ---- references
 
