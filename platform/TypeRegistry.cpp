@@ -1,8 +1,9 @@
 #include "platform/TypeRegistry.h"
 
-#include "platform/assets/AssetLayer.h"
-
 #include <mutex>
+
+#include "platform/assets/AssetLayer.h"
+#include "platform/render/Camera.h"
 
 #include "platform/Engine.h"
 #include "platform/Resources.h"
@@ -76,6 +77,7 @@ bool TypeInfo::IsA(const TypeInfo* other) const {
 void RegisterPlatformTypes() {
     TypeRegistry::Register<Transform>("Transform");
     RegisterAssetLayer();
+    RegisterRenderTypes();
 }
 
 // ---- references
