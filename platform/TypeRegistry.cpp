@@ -5,6 +5,7 @@
 #include "platform/Engine.h"
 #include "platform/Resources.h"
 #include "platform/SceneData.h"
+#include "platform/ui/Ui.h"
 
 namespace platform {
 namespace {
@@ -71,7 +72,10 @@ bool TypeInfo::IsA(const TypeInfo* other) const {
     return false;
 }
 
-void RegisterPlatformTypes() { TypeRegistry::Register<Transform>("Transform"); }
+void RegisterPlatformTypes() {
+    TypeRegistry::Register<Transform>("Transform");
+    ui::RegisterUiTypes();
+}
 
 // ---- references
 
