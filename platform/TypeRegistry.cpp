@@ -2,12 +2,12 @@
 
 #include <mutex>
 
-#include "platform/assets/AssetLayer.h"
-#include "platform/render/Camera.h"
-
 #include "platform/Engine.h"
 #include "platform/Resources.h"
 #include "platform/SceneData.h"
+#include "platform/assets/AssetLayer.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Ui.h"
 
 namespace platform {
 namespace {
@@ -78,6 +78,7 @@ void RegisterPlatformTypes() {
     TypeRegistry::Register<Transform>("Transform");
     RegisterAssetLayer();
     RegisterRenderTypes();
+    ui::RegisterUiTypes();
 }
 
 // ---- references
