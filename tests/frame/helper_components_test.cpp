@@ -160,3 +160,37 @@ TEST_F(EngineTest, LogPanelNamesItsMissingReferences) {
 }
 
 }  // namespace
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/assets/ImageCodec.h"
+
+namespace {
+
+TEST(HelpTextures, FromFilesAndBytes) {
+    auto dir = std::filesystem::temp_directory_path() / "tavimo_help_textures";
+    std::filesystem::create_directories(dir);
+    std::vector<std::uint8_t> rgba(3 * 2 * 4, 200);
+    auto png = platform::EncodePng(rgba, 3, 2);
+    ASSERT_FALSE(png.empty());
+    std::ofstream(dir / "a.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    std::ofstream(dir / "bad.png") << "not an image";
+
+    auto t = Help::LoadExistsImageWithPath((dir / "a.png").string());
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->width(), 3);
+    EXPECT_EQ(t->height(), 2);
+    auto bad = Help::LoadExistsImageWithPath((dir / "bad.png").string());
+    EXPECT_EQ(bad->width(), 128);
+    EXPECT_THROW(Help::LoadExistsImageWithPath((dir / "absent.png").string()), std::runtime_error);
+
+    EXPECT_EQ(Help::CreateTexture(4, 4, {}), nullptr);
+    auto c = Help::CreateTexture(8, 8, png);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->width(), 3);
+    EXPECT_EQ(c->GetPixel(0, 0), (platform::Rgba8{200, 200, 200, 200}));
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
