@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "assets/AssetsBoot.h"
 #include "frame/ActivityComponents.h"
 #include "frame/Home.h"
 #include "platform/App.h"
@@ -18,6 +19,7 @@ void RegisterTypes() {
     HideSelf::Register();
     HelperLayer::Register();
     HelperLayer::InstallServices();
+    AssetsBoot::Register();
 }
 
 void RegisterScenes() {

@@ -2,6 +2,7 @@
 // host messages and waits, printing every host call as it happens.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -214,10 +215,13 @@ int main(int argc, char** argv) {
             {"gifBundle", effective["gifBundlePath"]},
             {"persistent", platform::App::persistentDataPath()},
             {"data", options.installData},
+            {"rootUrl", effective["rootUrl"]},
             {"source", TAVIMO_SOURCE_DIR},
         };
 
         driver::SystemTarget target(options.fps, options.realTime);
+        std::signal(SIGINT, [](int) { driver::SystemTarget::Interrupt(); });
+        std::signal(SIGTERM, [](int) { driver::SystemTarget::Interrupt(); });
         target.Boot();
         if (options.script) {
             driver::Runner runner(target, host, folders, options.verbose);

@@ -260,6 +260,16 @@ TEST_F(HostPluginTest, EachCallPrintsOneLineWithJsonTexts) {
     EXPECT_EQ(Calls()[2]["args"][0].get<std::string>(), "Zo\xC3\xAB \xF0\x9F\x98\x80");
     EXPECT_TRUE(Calls()[5]["result"].is_null());
 
+    // A C caller may pass null texts; the host records them as null and keeps going.
+    auto toast = Control::Get<void (*)(const char*)>("_toast");
+    auto setInitScene = Control::Get<void (*)(const char*)>("_setCurrentInitSenceName");
+    toast(nullptr);
+    setInitScene(nullptr);
+    EXPECT_EQ(lines.back(), "host: _setCurrentInitSenceName(null)");
+    EXPECT_EQ(lines[lines.size() - 2], "host: _toast(null)");
+    EXPECT_EQ(HomeNative::_getCurrentInitSenceName(), "");
+    lines.resize(expected.size());
+
     control.clearCalls();
     EXPECT_EQ(control.callCount(), 0);
     control.setListener(nullptr, nullptr);

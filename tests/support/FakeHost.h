@@ -74,6 +74,7 @@ private:
             {"_getCurrentUserInfoFolder", reinterpret_cast<void*>(&Get<"_getCurrentUserInfoFolder">)},
             {"_getRootUrl", reinterpret_cast<void*>(&Get<"_getRootUrl">)},
             {"_getAppCurrentVersion", reinterpret_cast<void*>(&Get<"_getAppCurrentVersion">)},
+            {"_getDid", reinterpret_cast<void*>(&Get<"_getDid">)},
             {"_unityFeatureItemTapEvent", reinterpret_cast<void*>(&Text1<"_unityFeatureItemTapEvent">)},
             {"_unityFeatureChangeEvent", reinterpret_cast<void*>(&Text1<"_unityFeatureChangeEvent">)},
             {"_unityFeatureInvariant", reinterpret_cast<void*>(&None<"_unityFeatureInvariant">)},
