@@ -480,6 +480,14 @@ TEST_F(NetworkServiceTest, ImmediateAnswers) {
         ASSERT_EQ(u.results.size(), 1u);
         EXPECT_EQ(u.results[0].Get(Help::RESULT), Help::Fail);
     }
+    for (std::string value : {"a,http://cdn.test/s.zip,../../s.zip", "a,http://cdn.test/s.zip,s/../../x.zip"}) {
+        SCOPED_TRACE(value);
+        DownloadOutcome u;
+        NetworkService::DownloadFileForOtherCharater("http://cdn.test/s.zip", KeyValuePair{"malesuit", value}, u.Saver(),
+                                                     u.Progress(), ProgessType::augmenter, Bundle(), "s_1");
+        ASSERT_EQ(u.results.size(), 1u);
+        EXPECT_EQ(u.results[0].Get(Help::RESULT), Help::Fail);
+    }
     EXPECT_TRUE(fake->Requests().empty());
     EXPECT_FALSE(fs::exists(root / "bundle" / "temp")) << "no file or folder touched";
     EXPECT_FALSE(fs::exists(root / "escape"));
