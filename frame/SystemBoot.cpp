@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "assets/NetworkService.h"
 #include "frame/ActivityComponents.h"
 #include "frame/Home.h"
 #include "platform/App.h"
@@ -18,6 +19,9 @@ void RegisterTypes() {
     HideSelf::Register();
     HelperLayer::Register();
     HelperLayer::InstallServices();
+    // The frame's network step delivers the HTTP client's results; the API client takes the host's root.
+    platform::HttpClient::InstallFrameHook();
+    Tavimo::NetWork::NetworkService::Install();
 }
 
 void RegisterScenes() {
