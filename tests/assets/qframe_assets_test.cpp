@@ -336,6 +336,15 @@ TEST_F(ResLoaderTest, FailedRequestCallsBackWithNoneAndWritesNothing) {
     EXPECT_GE(log.Count(LogLevel::Error, "404"), 1);
     EXPECT_GE(log.Count(LogLevel::Error, "not a PNG or JPEG"), 1);
     EXPECT_TRUE(loader->loading().empty());
+    // A file URL is read from disk, through the same cache.
+    const std::string file = (dir_ / "local.png").string();
+    const auto png = Png(33);
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    std::shared_ptr<Texture2D> local;
+    loader->LoadTexture("file://" + file, [&](auto t) { local = t; });
+    ASSERT_TRUE(Engine::StepUntil([&] { return local != nullptr; }, 10));
+    EXPECT_EQ(local->GetPixel(1, 1).r, 33);
+    EXPECT_EQ(fake->Requests().size(), 2u);  // only the two HTTP URLs went to the transport
     // Empty URLs never call back.
     bool called = false;
     loader->LoadTexture("", [&](auto) { called = true; });
