@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "assets/AssetsBoot.h"
+#include "frame/ActivityComponents.h"
 #include "frame/Home.h"
 #include "platform/App.h"
 #include "platform/Log.h"
@@ -16,6 +17,8 @@ void RegisterTypes() {
     Home::Register();
     SceneLoader::Register();
     HideSelf::Register();
+    HelperLayer::Register();
+    HelperLayer::InstallServices();
     AssetsBoot::Register();
 }
 

@@ -1,12 +1,13 @@
 #include "platform/TypeRegistry.h"
 
-#include "platform/assets/AssetLayer.h"
-
 #include <mutex>
 
 #include "platform/Engine.h"
 #include "platform/Resources.h"
 #include "platform/SceneData.h"
+#include "platform/assets/AssetLayer.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Ui.h"
 
 namespace platform {
 namespace {
@@ -76,6 +77,8 @@ bool TypeInfo::IsA(const TypeInfo* other) const {
 void RegisterPlatformTypes() {
     TypeRegistry::Register<Transform>("Transform");
     RegisterAssetLayer();
+    RegisterRenderTypes();
+    ui::RegisterUiTypes();
 }
 
 // ---- references
