@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "assets/AssetsBoot.h"
+#include "frame/ActivityComponents.h"
 #include "frame/Home.h"
 #include "platform/App.h"
 #include "platform/Log.h"
@@ -15,6 +17,9 @@ void RegisterTypes() {
     Home::Register();
     SceneLoader::Register();
     HideSelf::Register();
+    HelperLayer::Register();
+    HelperLayer::InstallServices();
+    AssetsBoot::Register();
 }
 
 void RegisterScenes() {

@@ -1,11 +1,13 @@
 #include "platform/TypeRegistry.h"
-#include "platform/render/Camera.h"
 
 #include <mutex>
 
 #include "platform/Engine.h"
 #include "platform/Resources.h"
 #include "platform/SceneData.h"
+#include "platform/assets/AssetLayer.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Ui.h"
 
 namespace platform {
 namespace {
@@ -74,7 +76,9 @@ bool TypeInfo::IsA(const TypeInfo* other) const {
 
 void RegisterPlatformTypes() {
     TypeRegistry::Register<Transform>("Transform");
+    RegisterAssetLayer();
     RegisterRenderTypes();
+    ui::RegisterUiTypes();
 }
 
 // ---- references

@@ -1,12 +1,22 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
 #include "platform/Settings.h"
 
-TEST(Settings, KindsAndDefaults) {
-    auto dir = std::filesystem::temp_directory_path() / "tavimo_settings_kinds";
+namespace {
+std::filesystem::path FreshDir(const char* name) {
+    auto dir = std::filesystem::temp_directory_path() / name;
     std::filesystem::remove_all(dir);
+    return dir;
+}
+}  // namespace
+
+TEST(Settings, KindsAndDefaults) {
+    auto dir = FreshDir("tavimo_settings_kinds");
     ASSERT_TRUE(platform::Settings::Open(dir / "prefs.db"));
     platform::Settings::SetInt("RESET_CHAR", 1);
     platform::Settings::SetString("femalehaircut", "hair_a");
@@ -20,7 +30,36 @@ TEST(Settings, KindsAndDefaults) {
     platform::Settings::Close();
     ASSERT_TRUE(platform::Settings::Open(dir / "prefs.db"));
     EXPECT_EQ(platform::Settings::GetString("femalehaircut"), "hair_a");
+    EXPECT_FALSE(platform::Settings::HasKey("f"));
     platform::Settings::DeleteAll();
     EXPECT_FALSE(platform::Settings::HasKey("RESET_CHAR"));
+    platform::Settings::Close();
+}
+
+// A process killed (SIGKILL, no clean-up at all) right after its writes keeps every written value, and a
+// value overwritten many times reads as one of the written values, never a torn one.
+TEST(Settings, ValuesSurviveAProcessKilledRightAfterTheWrite) {
+    auto dir = FreshDir("tavimo_settings_kill");
+    auto file = dir / "prefs.db";
+    const std::string big(4096, 'x');
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        platform::Settings::Open(file);
+        platform::Settings::SetString("femaletop", "top_a");
+        platform::Settings::SetInt("characterIsChange", 1);
+        for (int i = 0; i < 50; ++i) platform::Settings::SetString("big", big + std::to_string(i));
+        platform::Settings::SetString("last", "written");
+        kill(getpid(), SIGKILL);
+        _exit(3);  // never reached
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(platform::Settings::Open(file));
+    EXPECT_EQ(platform::Settings::GetString("femaletop"), "top_a");
+    EXPECT_EQ(platform::Settings::GetInt("characterIsChange"), 1);
+    EXPECT_EQ(platform::Settings::GetString("big"), big + "49");
+    EXPECT_EQ(platform::Settings::GetString("last"), "written");
     platform::Settings::Close();
 }
