@@ -219,14 +219,14 @@ TEST_F(RenderTest, TextureUploadFollowsVersion) {
     auto mat = Mat("Unlit/Transparent", {1, 1, 1, 1});
     mat->SetMainTexture(tex);
     Camera* cam = MakeCamera({0, 0, 5});
-    const uint64_t before = Renderer::stats().textureUploads;
+    const uint64_t before = GpuRenderer::stats().textureUploads;
     auto a = Shoot(cam, {Item(Quad(2, 2), mat)}, 32, 32);
     auto b = Shoot(cam, {Item(Quad(2, 2), mat)}, 32, 32);
-    EXPECT_EQ(Renderer::stats().textureUploads - before, 1u) << "the same version is not uploaded again";
+    EXPECT_EQ(GpuRenderer::stats().textureUploads - before, 1u) << "the same version is not uploaded again";
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 2; ++x) tex->SetPixel(x, y, {0, 0, 255, 255});
     auto c = Shoot(cam, {Item(Quad(2, 2), mat)}, 32, 32);
-    EXPECT_EQ(Renderer::stats().textureUploads - before, 2u);
+    EXPECT_EQ(GpuRenderer::stats().textureUploads - before, 2u);
     EXPECT_EQ(At(a, 32, 16, 16), (Rgba8{255, 0, 0, 255}));
     EXPECT_EQ(At(c, 32, 16, 16), (Rgba8{0, 0, 255, 255}));
     // Freed with the asset: destroying it releases the slot.

@@ -21,7 +21,7 @@ std::vector<DrawItem> GoldenScene(Fault fault) {
     static Model m = BuildSkinnedFigure({.triangles = 400});
     auto body = std::make_shared<Material>(*m.materials[0]);
     auto cloth = std::make_shared<Material>(*m.materials[1]);
-    cloth->SetColor("_Color", {0.3f, 0.45f, 0.9f, 1});
+    cloth->SetColor("_Color", glm::vec4(0.3f, 0.45f, 0.9f, 1));
     cloth->SetFloat("_Outline", 0.66f);
     if (fault == Fault::NoTexture) body->SetMainTexture(nullptr);
     DrawItem figure = FigureItem(m, 35, fault == Fault::NoBlendShape ? 0 : 100);
@@ -33,7 +33,7 @@ std::vector<DrawItem> GoldenScene(Fault fault) {
     for (int y = 5; y < 7; ++y)
         for (int x = 2; x < 6; ++x) mouth->SetPixel(x, y, {255, 255, 255, 255});
     head->SetTexture("_Mouth", mouth);
-    head->SetColor("_MouthColor", {0.8f, 0.2f, 0.25f, 1});
+    head->SetColor("_MouthColor", glm::vec4(0.8f, 0.2f, 0.25f, 1));
     auto glass = Mat("Tavemo/Glass", {0.5f, 0.8f, 1, 0.4f});
     return {figure, Item(Sphere(0.8f), head, glm::translate(glm::mat4(1), glm::vec3(0, 4.6f, 0))),
             Item(Quad(1.2f, 0.35f), glass, glm::translate(glm::mat4(1), glm::vec3(0, 4.7f, 0.9f)))};
