@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "assets/AssetsBoot.h"
 #include "assets/NetworkService.h"
 #include "frame/ActivityComponents.h"
 #include "frame/Home.h"
@@ -19,6 +20,7 @@ void RegisterTypes() {
     HideSelf::Register();
     HelperLayer::Register();
     HelperLayer::InstallServices();
+    AssetsBoot::Register();
     // The frame's network step delivers the HTTP client's results; the API client takes the host's root.
     platform::HttpClient::InstallFrameHook();
     Tavimo::NetWork::NetworkService::Install();

@@ -1,5 +1,6 @@
 #include "host/driver/SystemTarget.h"
 
+#include <csignal>
 #include <stdexcept>
 #include <thread>
 
@@ -8,6 +9,11 @@
 #include "platform/SceneData.h"
 
 namespace driver {
+namespace {
+volatile std::sig_atomic_t interrupted = 0;
+}
+
+void SystemTarget::Interrupt() { interrupted = 1; }
 
 SystemTarget::SystemTarget(double fps, bool realTime) : fps_(fps), realTime_(realTime) {}
 
@@ -34,6 +40,7 @@ void SystemTarget::Send(const std::string& object, const std::string& method, co
 }
 
 void SystemTarget::Step() {
+    if (interrupted) throw std::runtime_error("interrupted");
     if (realTime_) {
         nextFrame_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / fps_));
         const auto now = std::chrono::steady_clock::now();

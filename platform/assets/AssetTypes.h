@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/Object.h"
 #include "platform/assets/Asset.h"
 #include "platform/assets/Model.h"
 
@@ -51,7 +52,13 @@ class ModelAsset : public Asset {
 public:
     AssetKind kind() const override { return AssetKind::GameObject; }
     Model model;
+    // The off-scene object template built from the model on first use (null when it cannot be built or the
+    // asset is destroyed). Copy it into a scene with Instantiate.
+    std::shared_ptr<GameObject> Template();
     void Destroy() override;
+
+private:
+    std::shared_ptr<GameObject> template_;
 };
 
 }  // namespace platform

@@ -13,15 +13,25 @@
 
 #include "platform/Log.h"
 #include "platform/ZipArchive.h"
+#include "platform/Engine.h"
 #include "platform/assets/Gltf.h"
+#include "platform/assets/ModelTemplate.h"
 #include "platform/assets/Texture.h"
 
 namespace platform {
 
 using json = nlohmann::json;
 
+std::shared_ptr<GameObject> ModelAsset::Template() {
+    if (!alive()) return nullptr;
+    if (!template_) template_ = BuildModelTemplate(model, name);
+    return template_;
+}
+
 void ModelAsset::Destroy() {
     Asset::Destroy();
+    if (template_) DestroyImmediate(template_.get());
+    template_.reset();
     for (auto& m : model.meshes)
         if (m) m->Destroy();
     for (auto& t : model.textures)
@@ -313,6 +323,48 @@ std::shared_ptr<Asset> AssetPack::Decode(const PackEntry& e, std::vector<uint8_t
     }
     why = "unsupported type";
     return nullptr;
+}
+
+namespace {
+std::vector<std::function<void()>>& PendingOps() {
+    static std::vector<std::function<void()>> ops;
+    return ops;
+}
+}  // namespace
+
+std::shared_ptr<PackOperation> AssetPack::OpenFileAsync(const std::string& path) {
+    auto op = std::make_shared<PackOperation>();
+    PendingOps().push_back([op, path] {
+        op->pack = OpenFile(path, &op->error);
+        op->isDone = true;
+    });
+    return op;
+}
+
+std::shared_ptr<PackOperation> AssetPack::LoadAssetAsync(const std::string& name) {
+    auto op = std::make_shared<PackOperation>();
+    op->pack = shared_from_this();
+    PendingOps().push_back([op, name] {
+        op->asset = op->pack->LoadAsset(name, &op->error);
+        op->isDone = true;
+    });
+    return op;
+}
+
+void AssetPack::StepAsync() {
+    auto ops = std::move(PendingOps());
+    PendingOps().clear();
+    for (auto& op : ops) op();
+}
+
+size_t AssetPack::PendingAsync() { return PendingOps().size(); }
+
+std::shared_ptr<GameObject> AssetPack::LoadTemplate(const std::string& name, std::string* why) {
+    auto model = std::dynamic_pointer_cast<ModelAsset>(LoadAsset(name, why));
+    if (!model) return nullptr;
+    auto t = model->Template();
+    if (!t && why) *why = "template could not be built";
+    return t;
 }
 
 bool AssetPack::Forget(const Asset* asset) {

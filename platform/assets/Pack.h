@@ -46,6 +46,17 @@ public:
 std::unique_ptr<PackStorage> OpenZipStorage(const std::string& path, std::string* why);
 std::unique_ptr<PackStorage> OpenZipStorage(std::vector<uint8_t> bytes, std::string* why);
 
+class AssetPack;
+
+// An asynchronous open or load. It completes in the network phase of a later frame (never inside the call
+// that asked for it); a task waits with `co_await WaitUntil([op] { return op->isDone; })`.
+struct PackOperation {
+    bool isDone = false;
+    std::shared_ptr<AssetPack> pack;  // open: the pack, or null when it cannot be opened
+    std::shared_ptr<Asset> asset;     // load: the asset (untyped: test its kind), or null
+    std::string error;
+};
+
 class AssetPack : public std::enable_shared_from_this<AssetPack> {
 public:
     static constexpr size_t kMaxIndexBytes = 1u << 20;
@@ -72,6 +83,15 @@ public:
     std::shared_ptr<T> LoadAsset(const std::string& name, std::string* why = nullptr) {
         return std::dynamic_pointer_cast<T>(LoadAsset(name, why));
     }
+
+    static std::shared_ptr<PackOperation> OpenFileAsync(const std::string& path);
+    std::shared_ptr<PackOperation> LoadAssetAsync(const std::string& name);
+    // Completes every operation asked for before this call (the frame hook calls it once a frame).
+    static void StepAsync();
+    static size_t PendingAsync();
+
+    // The object template of a GameObject asset (null for other kinds or a missing name).
+    std::shared_ptr<GameObject> LoadTemplate(const std::string& name, std::string* why = nullptr);
 
     bool loaded() const { return storage_ != nullptr; }
     // Drops a loaded asset from this pack's list (it will load afresh next time); false when not from here.

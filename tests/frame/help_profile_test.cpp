@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <locale>
 #include <filesystem>
 
 #include "frame/FileUtility.h"
@@ -91,7 +92,11 @@ TEST(Colours, ParseWriteAndLocale) {
         {"RGBA(nan, 0, 0, 1)", false, {}},
         {"", false, {}},
     };
-    // A decimal-comma locale must not change what is read or written.
+    // A decimal-comma locale must not change what is read or written (the C locale only when installed).
+    struct CommaDecimal : std::numpunct<char> {
+        char do_decimal_point() const override { return ','; }
+    };
+    std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
     const char* locale = std::setlocale(LC_ALL, "de_DE.UTF-8");
     for (const auto& c : cases) {
         platform::Color got;
@@ -105,6 +110,7 @@ TEST(Colours, ParseWriteAndLocale) {
     EXPECT_EQ(Help::ColorToText({0.392f, 0.2706f, 0.188f, 1.0f}), "RGBA(0.392, 0.271, 0.188, 1.000)");
     EXPECT_EQ(Help::ColorToText({0, 1, 0.5f, 0.0004f}), "RGBA(0.000, 1.000, 0.500, 0.000)");
     if (locale) std::setlocale(LC_ALL, "C");
+    std::locale::global(previous);
 }
 
 using HelpProfile = testhost::HelpFixture;

@@ -225,6 +225,31 @@ TEST_F(DriverTest, PutFileAndTreeUseTheHostFolders) {
     EXPECT_GE(board, 0);
 }
 
+TEST_F(DriverTest, ContentServerBecomesTheApiRootUnlessConfigured) {
+    Write(dir / "content" / "api" / "v1" / "get_version_check.json", "{}");
+    const json steps = {{{"print", "url ${rootUrl}"}}, {{"print", "content ${content}"}}};
+    auto urlOf = [&](const Outcome& r) {
+        for (const std::string& line : Lines(r.out))
+            if (line.rfind("script: url ", 0) == 0) return line.substr(12);
+        return std::string();
+    };
+    Outcome served = Script(steps, {"--content", (dir / "content").string()});
+    ASSERT_EQ(served.code, 0) << served.err;
+    int port = 0;
+    EXPECT_EQ(std::sscanf(urlOf(served).c_str(), "http://127.0.0.1:%d/", &port), 1) << urlOf(served);
+    EXPECT_GT(port, 0);
+    EXPECT_NE(served.out.find("script: content " + (dir / "content").string() + "\n"), std::string::npos) << served.out;
+
+    Write(dir / "host.json", R"({"rootUrl": "http://example.invalid/api/"})");
+    Outcome configured = Script(steps, {"--content", (dir / "content").string(), "--config", (dir / "host.json").string()});
+    ASSERT_EQ(configured.code, 0) << configured.err;
+    EXPECT_EQ(urlOf(configured), "http://example.invalid/api/");
+
+    Outcome missing = Script(steps, {"--content", (dir / "nothing").string()});
+    EXPECT_EQ(missing.code, 2);
+    ExpectOneLineReason(missing, "no content folder");
+}
+
 TEST_F(DriverTest, BadHostSetupFailsWithItsReason) {
     Write(dir / "host.json", R"({"userInfoFolder": "x", "colour": "red"})");
     Outcome r = Driver({"--config", (dir / "host.json").string(), "--frames", "1"});
@@ -271,6 +296,38 @@ TEST_F(DriverTest, DemoScriptPrintsTheSceneProtocolInOrder) {
     EXPECT_NEAR(readyTime, 1.0 / 30 + 0.2, 0.5 / 30) << r.out;
     // The Home host messages reached the one permanent Home.
     EXPECT_NE(r.out.find("loadParam=\"Select Clothes\""), std::string::npos) << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+// Each waitCall looks only after the call the previous one matched, so one call never satisfies two waits.
+TEST_F(DriverTest, WaitCallMatchesEachCallOnce) {
+    auto run = [&](const json& steps) {
+        Write(dir / "script.json", json{{"steps", steps}}.dump());
+        return Driver({"--script", (dir / "script.json").string()}, false);
+    };
+    const json first = {{"waitCall", "_loadSceneComplete"}, {"args", {"Home"}}, {"timeout", 1}};
+    const json again = {{"waitCall", "_loadSceneComplete"}, {"args", {"Home"}}, {"timeout", 0.5}};
+
+    Outcome twice = run({first, again});
+    EXPECT_EQ(twice.code, 1);
+    ExpectOneLineReason(twice, "script step 2: waitCall _loadSceneComplete(\"Home\") not seen within 0.5 s");
+
+    // Asking for the current scene repeats only the load notice.
+    Outcome repeated = run({first,
+                            {{"waitCall", "_loadSceneAssetsComplete"}, {"args", {"Home"}}},
+                            {{"send", {"SceneLoader", "LoadScene", "Home"}}},
+                            again,
+                            {{"seconds", 1}}});
+    ASSERT_EQ(repeated.code, 0) << repeated.err;
+    std::vector<std::string> hostLines;
+    for (const std::string& line : Lines(repeated.out))
+        if (line.rfind("host: _loadScene", 0) == 0) hostLines.push_back(line);
+    EXPECT_EQ(hostLines, (std::vector<std::string>{"host: _loadSceneComplete(\"Home\")",
+                                                   "host: _loadSceneAssetsComplete(\"Home\")",
+                                                   "host: _loadSceneComplete(\"Home\")"}));
 }
 
 }  // namespace
