@@ -65,8 +65,14 @@ void Rebuild(const Transform* root) {
     std::stable_sort(groups.begin(), groups.end(), [](auto& a, auto& b) { return a.first < b.first; });
     // Two rounds: a group's placement can change the sizes a fitter above it reads.
     for (int round = 0; round < 2; ++round) {
-        for (auto& [d, f] : fitters) Engine::Guard("layout", [&] { f->SetLayout(); });
-        for (auto& [d, g] : groups) Engine::Guard("layout", [&] { g->SetLayout(); });
+        for (auto& [d, f] : fitters) {
+            auto& fitter = f;  // clang 14 cannot capture a structured binding
+            Engine::Guard("layout", [&] { fitter->SetLayout(); });
+        }
+        for (auto& [d, g] : groups) {
+            auto& group = g;
+            Engine::Guard("layout", [&] { group->SetLayout(); });
+        }
     }
 }
 
