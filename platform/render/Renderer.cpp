@@ -406,6 +406,8 @@ MeshGpu* MeshFor(State& s, Mesh& mesh) {
 void BindMaterial(State& s, const Program& p, const Material* m, const ShaderRenderState& st) {
     for (const auto& u : p.props) {
         if (u.type == GL_SAMPLER_2D) {
+            // Select the unit first: an upload binds the texture to the active unit.
+            glActiveTexture(GL_TEXTURE0 + u.unit);
             GLuint t = 0;
             if (m) {
                 auto tex = m->GetTexture(u.name);
