@@ -261,6 +261,71 @@ TEST(ContentTemplates, EyeObjectHoldsTheDefaultEyeModelFirst) {
     }
 }
 
+// Widest |x| and |z| of a node's surface between two heights (rest pose, avatar space), from the points where
+// its triangle edges cross sample heights; only edges whose ends both ride mostly on one of `bones`.
+glm::vec2 Extent(const platform::Model& m, const std::string& node, float y0, float y1, const std::set<int>& bones) {
+    glm::vec2 e(0);
+    const int n = FindNodeNamed(m, node);
+    if (n < 0 || m.nodes[n].mesh < 0) return e;
+    const platform::Mesh& mesh = *m.meshes[m.nodes[n].mesh];
+    auto onBones = [&](uint32_t v) { return bones.count(mesh.boneWeights[v].boneIndex[0]) > 0; };
+    for (const auto& tris : mesh.submeshes)
+        for (size_t t = 0; t + 2 < tris.size(); t += 3)
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t a = tris[t + k], b = tris[t + (k + 1) % 3];
+                if (!onBones(a) || !onBones(b)) continue;
+                const glm::vec3 pa = mesh.vertices[a], pb = mesh.vertices[b];
+                for (int i = 0; i <= 8; ++i) {
+                    const float y = y0 + (y1 - y0) * i / 8;
+                    if ((pa.y - y) * (pb.y - y) > 0 || pa.y == pb.y) continue;
+                    const glm::vec3 p = glm::mix(pa, pb, (y - pa.y) / (pb.y - pa.y));
+                    e = glm::max(e, glm::vec2(std::abs(p.x), std::abs(p.z)));
+                }
+            }
+    return e;
+}
+
+TEST(ContentTemplates, LayersSitInsideEachOtherWithoutPokingThrough) {
+    struct Layer {
+        const char* inner;
+        const char* outer;
+        float y0, y1;          // the band where the outer layer must cover the inner one
+        std::set<int> bones;   // the skeleton's bones the compared surfaces ride on
+    };
+    const std::set<int> torso = {0, 1, 2}, feet = {13, 16};
+    const Layer layers[] = {
+        {"Top", "Bottom", 0.36f, 0.48f, torso},   // the hem is tucked into the waistband
+        {"Body", "Top", 0.50f, 0.62f, torso},     // the shirt covers the chest
+        {"Body", "Bottom", 0.41f, 0.46f, torso},  // the waistband covers the hips
+        {"Leg", "Shoe", 0.0f, 0.03f, feet},       // the shoe covers the foot
+    };
+    for (const TemplateCase& tc : Templates()) {
+        const platform::Model m = LoadTemplate(tc.name);
+        for (const Layer& l : layers) {
+            const glm::vec2 in = Extent(m, l.inner, l.y0, l.y1, l.bones), out = Extent(m, l.outer, l.y0, l.y1, l.bones);
+            ASSERT_GT(in.x, 0) << tc.name << ": " << l.inner << " has nothing between " << l.y0 << " and " << l.y1;
+            EXPECT_GT(out.x, in.x) << tc.name << ": " << l.inner << " pokes through " << l.outer << " sideways";
+            EXPECT_GT(out.y, in.y) << tc.name << ": " << l.inner << " pokes through " << l.outer << " front or back";
+        }
+        // The hem ends above the lower edge of the waistband, so no shirt shows under it.
+        auto lowest = [&](const char* node) {
+            float y = 10;
+            const int n = FindNodeNamed(m, node);
+            const platform::Mesh& mesh = *m.meshes[m.nodes[n].mesh];
+            for (size_t v = 0; v < mesh.vertices.size(); ++v)
+                if (torso.count(mesh.boneWeights[v].boneIndex[0])) y = std::min(y, mesh.vertices[v].y);
+            return y;
+        };
+        EXPECT_GT(lowest("Top"), lowest("Bottom") + 0.01f) << tc.name << ": the top hangs out under the bottoms";
+        // Shoes stand on the ground.
+        const int shoe = FindNodeNamed(m, "Shoe");
+        ASSERT_GE(shoe, 0);
+        float ground = 1;
+        for (const auto& v : m.meshes[m.nodes[shoe].mesh]->vertices) ground = std::min(ground, v.y);
+        EXPECT_NEAR(ground, 0.0f, 0.006f) << tc.name << ": shoes do not stand on the ground";
+    }
+}
+
 TEST(ContentTemplates, WholeAvatarStaysUnderTheTriangleBudget) {
     for (const TemplateCase& tc : Templates()) {
         const platform::Model m = LoadTemplate(tc.name);
