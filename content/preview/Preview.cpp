@@ -2,7 +2,10 @@
 // flat-shaded with its materials' colours and main textures, so a content author can check the look
 // without the app.
 //
-//   tavimo_content_preview <template.glb> <out.png> [yaw degrees] [size]
+//   tavimo_content_preview <template.glb> <out.png> [yaw degrees] [size] [part.glb | -NodeName ...]
+//
+// Extra GLB files (parts, which share the avatar's rest space) are drawn over the template; "-Name" hides
+// the template's node of that name (to try a part in place of the template's own).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -43,32 +46,36 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: tavimo_content_preview <template.glb> <out.png> [yaw] [size]\n");
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    Model m;
-    std::string why;
-    if (!platform::ImportGlb(bytes, m, &why)) {
-        std::fprintf(stderr, "%s: %s\n", argv[1], why.c_str());
-        return 1;
-    }
     const float yaw = argc > 3 ? std::stof(argv[3]) : 0;
     const int size = argc > 4 ? std::stoi(argv[4]) : 512;
-
-    std::vector<glm::mat4> world(m.nodes.size());
-    for (size_t i = 0; i < m.nodes.size(); ++i) {  // parents come before children in an imported model
-        const auto& n = m.nodes[i];
-        const glm::mat4 local = glm::translate(glm::mat4(1), n.position) * glm::mat4_cast(n.rotation) * glm::scale(glm::mat4(1), n.scale);
-        world[i] = n.parent < 0 ? local : world[n.parent] * local;
+    std::vector<std::string> files = {argv[1]}, hidden;
+    for (int i = 5; i < argc; ++i) {
+        if (argv[i][0] == '-') hidden.push_back(argv[i] + 1);
+        else files.push_back(argv[i]);
     }
     const glm::mat4 view = glm::rotate(glm::mat4(1), glm::radians(yaw), glm::vec3(0, 1, 0));
     const glm::vec3 light = glm::normalize(glm::vec3(-0.4f, 0.7f, 1.0f));
     const float x0 = -0.6f, x1 = 0.6f, y0 = -0.05f, y1 = 1.15f;
     std::vector<float> depth(size_t(size) * size, -1e9f);
     std::vector<glm::vec4> colour(size_t(size) * size, glm::vec4(0.93f, 0.95f, 0.98f, 1));
-
+    for (const std::string& file : files) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    Model m;
+    std::string why;
+    if (!platform::ImportGlb(bytes, m, &why)) {
+        std::fprintf(stderr, "%s: %s\n", file.c_str(), why.c_str());
+        return 1;
+    }
+    std::vector<glm::mat4> world(m.nodes.size());
+    for (size_t i = 0; i < m.nodes.size(); ++i) {  // parents come before children in an imported model
+        const auto& n = m.nodes[i];
+        const glm::mat4 local = glm::translate(glm::mat4(1), n.position) * glm::mat4_cast(n.rotation) * glm::scale(glm::mat4(1), n.scale);
+        world[i] = n.parent < 0 ? local : world[n.parent] * local;
+    }
     for (size_t ni = 0; ni < m.nodes.size(); ++ni) {
         const auto& n = m.nodes[ni];
-        if (n.mesh < 0 || !RendererEnabled(n)) continue;
+        if (n.mesh < 0 || !RendererEnabled(n) || std::find(hidden.begin(), hidden.end(), n.name) != hidden.end()) continue;
         const auto& mesh = *m.meshes[n.mesh];
         std::vector<glm::vec3> pos(mesh.vertices.size()), nor(mesh.vertices.size());
         for (size_t v = 0; v < mesh.vertices.size(); ++v) {
@@ -131,6 +138,7 @@ int main(int argc, char** argv) {
                     }
             }
         }
+    }
     }
     std::vector<uint8_t> rgba(colour.size() * 4);
     for (size_t i = 0; i < colour.size(); ++i)
