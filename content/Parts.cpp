@@ -77,6 +77,25 @@ Model PartModel(const std::string& name, std::shared_ptr<Mesh> mesh, std::vector
     return m;
 }
 
+}  // namespace
+
+const std::vector<std::pair<std::string, std::vector<std::string>>>& ShaderContract() {
+    static const std::vector<std::pair<std::string, std::vector<std::string>>> c = {
+        {"Tavemo/Body", {"_Color", "_MainTex", "_OutlineColor", "_Outline"}},
+        {"Tavemo/Head", {"_Color", "_OutlineColor", "_Outline", "_SkinShadow", "_Mouth", "_MouthColor", "_Beard", "_BeardColor"}},
+        {"Tavemo/Cloth", {"_Color", "_MainTex", "_SketchColor", "_HColor", "_OutlineColor", "_Outline"}},
+        {"Tavemo/Hair", {"_Color", "_MainTex", "_OutlineColor", "_Outline"}},
+        {"Tavemo/Glass", {"_Color", "_OutlineColor", "_Outline"}},
+        {"Tavemo/Eye", {"_Color", "_EyeMakeup", "_OutlineColor", "_Outline"}},
+        {"Unlit/Color", {"_Color"}},
+        {"Unlit/Texture", {"_Color", "_MainTex"}},
+        {"Unlit/Transparent", {"_Color", "_MainTex"}},
+    };
+    return c;
+}
+
+namespace {
+
 // ---- body and legs
 
 void AddArm(ShapeBuilder& b, int sm, int side, float radiusGrow, float reach /*0..1 of the arm covered*/,
