@@ -5,6 +5,9 @@
 #include "platform/Engine.h"
 #include "platform/Resources.h"
 #include "platform/SceneData.h"
+#include "platform/assets/AssetLayer.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Ui.h"
 
 namespace platform {
 namespace {
@@ -71,7 +74,12 @@ bool TypeInfo::IsA(const TypeInfo* other) const {
     return false;
 }
 
-void RegisterPlatformTypes() { TypeRegistry::Register<Transform>("Transform"); }
+void RegisterPlatformTypes() {
+    TypeRegistry::Register<Transform>("Transform");
+    RegisterAssetLayer();
+    RegisterRenderTypes();
+    ui::RegisterUiTypes();
+}
 
 // ---- references
 

@@ -1,0 +1,160 @@
+#include "platform/ui/Selectable.h"
+
+#include <algorithm>
+#include <fmt/format.h>
+
+#include "platform/Engine.h"
+
+namespace platform::ui {
+
+std::string ArgumentText(float v) { return fmt::format("{}", v); }
+std::string ArgumentText(Vector2 v) { return fmt::format("({:.1f}, {:.1f})", v.x, v.y); }
+
+bool ArgumentToBool(const std::string& text) { return text == "True" || text == "true" || text == "1"; }
+
+void InvokePersistentCalls(const std::vector<PersistentEvent::Call>& calls, const std::string& dynamicArgument) {
+    auto snapshot = calls;
+    for (auto& call : snapshot) {
+        Component* target = call.target.get();
+        if (!target) {
+            Log::Error("Event listener " + call.method + ": its target is missing");
+            continue;
+        }
+        const TypeInfo* t = target->typeInfo();
+        const MethodInfo* m = t ? t->FindMethod(call.method) : nullptr;
+        if (!m) {
+            Log::Error("Event listener: " + target->typeName() + " has no method " + call.method);
+            continue;
+        }
+        const std::string& arg = call.argument.empty() ? dynamicArgument : call.argument;
+        Engine::Guard(("Event listener " + call.method).c_str(), [&] { m->call(*target, m->takesArgument ? arg : std::string()); });
+    }
+}
+
+bool Selectable::IsInteractable() const { return interactable && gameObject() && GroupsAllowInteraction(gameObject()); }
+
+void Button::Press() {
+    if (!IsActive() || !IsInteractable()) return;
+    onClick.Invoke();
+}
+
+// ---- Toggle
+
+void Toggle::Set(bool value, bool sendCallback) {
+    if (isOn == value) return;
+    isOn = value;
+    ToggleGroup* g = group.get();
+    if (g && g->isActiveAndEnabled() && IsActive()) {
+        if (isOn || (!g->AnyTogglesOn() && !g->allowSwitchOff)) {
+            isOn = true;
+            g->NotifyToggleOn(this, sendCallback);
+        }
+    }
+    PlayEffect();
+    if (sendCallback) onValueChanged.Invoke(isOn);
+}
+
+void Toggle::SetToggleGroup(ToggleGroup* newGroup, bool setMember) {
+    if (ToggleGroup* old = group.get()) old->UnregisterToggle(this);
+    if (setMember) group = newGroup;
+    if (newGroup && IsActive()) newGroup->RegisterToggle(this);
+    if (newGroup && isOn && IsActive()) newGroup->NotifyToggleOn(this);
+}
+
+void Toggle::InternalToggle() {
+    if (!IsActive() || !IsInteractable()) return;
+    SetIsOn(!isOn);
+}
+
+void Toggle::PlayEffect() {
+    if (Graphic* g = graphic.get()) g->rendererAlpha = isOn ? 1.0f : 0.0f;
+}
+
+void Toggle::OnEnable() {
+    SetToggleGroup(group.get(), false);
+    PlayEffect();
+}
+
+void Toggle::OnDisable() {
+    if (ToggleGroup* g = group.get()) g->UnregisterToggle(this);
+}
+
+// ---- ToggleGroup
+
+void ToggleGroup::Prune() {
+    toggles_.erase(std::remove_if(toggles_.begin(), toggles_.end(), [](const Ref<Toggle>& t) { return !t; }), toggles_.end());
+}
+
+void ToggleGroup::RegisterToggle(Toggle* t) {
+    Prune();
+    if (!t) return;
+    for (auto& r : toggles_)
+        if (r.get() == t) return;
+    toggles_.push_back(t);
+}
+
+void ToggleGroup::UnregisterToggle(Toggle* t) {
+    toggles_.erase(std::remove_if(toggles_.begin(), toggles_.end(), [&](const Ref<Toggle>& r) { return !r || r.get() == t; }),
+                   toggles_.end());
+}
+
+void ToggleGroup::NotifyToggleOn(Toggle* on, bool sendCallback) {
+    Prune();
+    bool member = std::any_of(toggles_.begin(), toggles_.end(), [&](const Ref<Toggle>& r) { return r.get() == on; });
+    if (!member) {
+        Log::Error("Toggle " + (on ? on->name() : std::string("(null)")) + " is not part of ToggleGroup " + name());
+        return;
+    }
+    auto snapshot = toggles_;
+    for (auto& r : snapshot) {
+        Toggle* t = r.get();
+        if (!t || t == on) continue;
+        if (sendCallback) t->SetIsOn(false);
+        else t->SetIsOnWithoutNotify(false);
+    }
+}
+
+bool ToggleGroup::AnyTogglesOn() const {
+    return std::any_of(toggles_.begin(), toggles_.end(), [](const Ref<Toggle>& r) { return r && r->isOn; });
+}
+
+std::vector<Toggle*> ToggleGroup::ActiveToggles() const {
+    std::vector<Toggle*> out;
+    for (auto& r : toggles_)
+        if (r && r->isOn) out.push_back(r.get());
+    return out;
+}
+
+Toggle* ToggleGroup::GetFirstActiveToggle() const {
+    auto on = ActiveToggles();
+    return on.empty() ? nullptr : on.front();
+}
+
+void ToggleGroup::SetAllTogglesOff(bool sendCallback) {
+    bool old = allowSwitchOff;
+    allowSwitchOff = true;
+    auto snapshot = toggles_;
+    for (auto& r : snapshot)
+        if (Toggle* t = r.get()) {
+            if (sendCallback) t->SetIsOn(false);
+            else t->SetIsOnWithoutNotify(false);
+        }
+    allowSwitchOff = old;
+}
+
+void ToggleGroup::EnsureValidState() {
+    Prune();
+    if (!allowSwitchOff && !AnyTogglesOn() && !toggles_.empty()) {
+        Toggle* first = toggles_.front().get();
+        first->SetIsOn(true);
+        NotifyToggleOn(first);
+    }
+    auto on = ActiveToggles();
+    if (on.size() > 1) {
+        Toggle* keep = on.front();
+        for (Toggle* t : on)
+            if (t != keep) t->SetIsOn(false);
+    }
+}
+
+}  // namespace platform::ui
