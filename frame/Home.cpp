@@ -3,16 +3,13 @@
 #include <algorithm>
 
 #include "frame/FrameServices.h"
+#include "frame/Help.h"
 #include "frame/HomeNative.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Settings.h"
 
 using platform::Log;
-
-namespace {
-void DebugLog(const std::string& s) { Log::Info(s); }
-}  // namespace
 
 const std::vector<std::string>& Home::SceneNames() {
     static const std::vector<std::string> names = {SCENE_HOME,       SCENE_AR_SINGLE,      SCENE_AR_SINGLE_ARKIT,
@@ -45,7 +42,7 @@ void Home::OnDestroy() {
 }
 
 void Home::LoadScene(const std::string& sceneName) {
-    DebugLog("2 LoadScene == " + sceneName);
+    Help::DebugLog("2 LoadScene == " + sceneName);
     if (currentScene == sceneName) {
         HomeNative::_loadSceneComplete(currentScene);
         return;
@@ -58,15 +55,15 @@ void Home::LoadScene(const std::string& sceneName) {
     StopAllCoroutines();
     isLoading = false;
     platform::Settings::SetInt("characterIsChange", 1);
-    DebugLog("LoadScene started, scene : " + sceneName);
+    Help::DebugLog("LoadScene started, scene : " + sceneName);
     currentScene = sceneName;
     isLoading = true;
     platform::SceneManager::LoadSceneAsync(sceneName);
-    DebugLog("3 LoadScene == " + sceneName);
+    Help::DebugLog("3 LoadScene == " + sceneName);
 }
 
 void Home::OnSceneLoaded(platform::Scene*, platform::LoadSceneMode) {
-    DebugLog(currentScene + " load complete");
+    Help::DebugLog(currentScene + " load complete");
     if (FrameServices::clearAssetPackCache) FrameServices::clearAssetPackCache(true);
     if (FrameServices::clearTextureCache) FrameServices::clearTextureCache();
     // Unused assets are freed with their last reference here; there is no collector to run.
@@ -77,14 +74,14 @@ void Home::OnSceneLoaded(platform::Scene*, platform::LoadSceneMode) {
 }
 
 platform::Task Home::LoadScenePostProcess() {
-    DebugLog("LoadScenePostProcess invoked, current scene : " + currentScene);
+    Help::DebugLog("LoadScenePostProcess invoked, current scene : " + currentScene);
     OnPostLoadScene();
     co_await WaitForAllHandlerReady();
     HomeNative::_loadSceneAssetsComplete(currentScene);
 }
 
 platform::Task Home::WaitForAllHandlerReady() {
-    DebugLog("Waiting for all load scene handlers ready");
+    Help::DebugLog("Waiting for all load scene handlers ready");
     double elapsed = 0;
     bool ready = PollHandlers();
     co_await platform::WaitFrame();
@@ -163,7 +160,7 @@ void Home::SetLoadParam(const std::string& param) { loadParam = param; }
 void Home::shouldShowCloth(const std::string& flag) { platform::Settings::SetInt("RESET_CHAR", flag == "1" ? 1 : 0); }
 
 void Home::Logout() {
-    DebugLog("Logout invoked.");
+    Help::DebugLog("Logout invoked.");
     onLogout.Invoke();
 }
 
@@ -174,7 +171,7 @@ void Home::CancalRequest() {
 void Home::OnClickSex(int sex, const char* name) {
     platform::Settings::SetInt("RESET_CHAR", 1);
     if (FrameServices::updateSex) FrameServices::updateSex(sex);
-    DebugLog(std::string(name) + " invoked.");
+    Help::DebugLog(std::string(name) + " invoked.");
     platform::Settings::SetString("is_From_Sex", "1");
     StartCoroutine(LoadFeatureSelectionScene());
 }

@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "frame/StringMap.h"
+
 // nlohmann's own macro of this version binds to nlohmann::json only (which sorts keys); this one serves both.
 #define QFRAME_JSON_RECORD(Type, ...)                                                                          \
     template <class BasicJsonType, nlohmann::detail::enable_if_t<nlohmann::detail::is_basic_json<BasicJsonType>::value, int> = 0> \
@@ -25,8 +27,6 @@
 namespace QFrame {
 
 using OrderedJson = nlohmann::ordered_json;
-// A free map of text to text in insertion order (profiles, host texts).
-using StringMap = nlohmann::ordered_map<std::string, std::string>;
 
 class Json {
 public:

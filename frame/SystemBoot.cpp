@@ -2,6 +2,9 @@
 
 #include <filesystem>
 
+#include "assets/AssetsBoot.h"
+#include "assets/NetworkService.h"
+#include "frame/ActivityComponents.h"
 #include "frame/Home.h"
 #include "platform/App.h"
 #include "platform/Log.h"
@@ -15,6 +18,12 @@ void RegisterTypes() {
     Home::Register();
     SceneLoader::Register();
     HideSelf::Register();
+    HelperLayer::Register();
+    HelperLayer::InstallServices();
+    AssetsBoot::Register();
+    // The frame's network step delivers the HTTP client's results; the API client takes the host's root.
+    platform::HttpClient::InstallFrameHook();
+    Tavimo::NetWork::NetworkService::Install();
 }
 
 void RegisterScenes() {

@@ -10,6 +10,7 @@ struct Facts {
     int width = 1080, height = 1920;
     NetworkReachability reach = NetworkReachability::ReachableViaLocalAreaNetwork;
     std::string deviceId = "tavimo-desktop-0001";
+    std::string identifier = "com.tavimo.app";
 };
 Facts& F() {
     static Facts f;
@@ -30,6 +31,8 @@ int App::screenHeight() { return F().height; }
 void App::SetScreenSize(int w, int h) { F().width = w; F().height = h; }
 NetworkReachability App::internetReachability() { return F().reach; }
 void App::SetInternetReachability(NetworkReachability r) { F().reach = r; }
+const std::string& App::identifier() { return F().identifier; }
+void App::SetIdentifier(const std::string& id) { F().identifier = id; }
 const std::string& App::deviceUniqueIdentifier() { return F().deviceId; }
 void App::SetDeviceUniqueIdentifier(const std::string& id) { F().deviceId = id; }
 void App::ResetFacts() { F() = Facts{}; }

@@ -32,6 +32,10 @@ public:
     static NetworkReachability internetReachability();
     static void SetInternetReachability(NetworkReachability r);
 
+    // The app's package identifier ("com.tavimo.app").
+    static const std::string& identifier();
+    static void SetIdentifier(const std::string& id);
+
     static const std::string& deviceUniqueIdentifier();
     static void SetDeviceUniqueIdentifier(const std::string& id);
 

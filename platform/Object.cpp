@@ -538,7 +538,11 @@ static GameObject* CopyAndPlace(const GameObject* original, Transform* parent, c
     CloneContext ctx;
     std::vector<std::pair<const Component*, Component*>> pairs;
     auto copy = CloneTree(*original, ctx, pairs);
-    for (auto& [src, dst] : pairs) src->typeInfo()->ForEachField([&](const FieldInfo& f) { f.copy(*src, *dst, ctx); });
+    for (auto& pair : pairs) {
+        const Component* src = pair.first;
+        Component* dst = pair.second;
+        src->typeInfo()->ForEachField([&](const FieldInfo& f) { f.copy(*src, *dst, ctx); });
+    }
     bool active = copy->activeSelf();
     LifecycleAccess::SetActiveSelf(*copy, false);
     GameObject* raw = copy.get();

@@ -82,7 +82,9 @@ void ReadFields(std::vector<PendingFields>& pending, LoadContext& ctx) {
         const TypeInfo* info = p.component->typeInfo();
         std::map<std::string, const FieldInfo*> byName;
         info->ForEachField([&](const FieldInfo& f) { byName[f.name] = &f; });
-        for (auto& [key, value] : p.fields->items()) {
+        for (auto item : p.fields->items()) {
+            const std::string key = item.key();
+            const Json& value = item.value();
             auto it = byName.find(key);
             if (it == byName.end()) {
                 Log::Warning("Scene data " + ctx.source + ": " + info->name + " has no field '" + key + "'");

@@ -5,6 +5,8 @@
 #include "platform/Engine.h"
 #include "platform/Resources.h"
 #include "platform/SceneData.h"
+#include "platform/assets/AssetLayer.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/Ui.h"
 
 namespace platform {
@@ -74,6 +76,8 @@ bool TypeInfo::IsA(const TypeInfo* other) const {
 
 void RegisterPlatformTypes() {
     TypeRegistry::Register<Transform>("Transform");
+    RegisterAssetLayer();
+    RegisterRenderTypes();
     ui::RegisterUiTypes();
 }
 

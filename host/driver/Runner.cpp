@@ -80,15 +80,17 @@ void Runner::Do(const Step& step, const Script& script) {
 void Runner::Wait(const WaitCall& wait, int stepNumber) {
     const double start = target_.Time();
     const long cap = target_.Frame() + static_cast<long>(std::ceil(wait.timeout * target_.FramesPerSecond())) + 2;
+    int next = cursor_;  // calls before this one were looked at already
     for (;;) {
-        const nlohmann::json calls = host_.Calls(cursor_);
+        const nlohmann::json calls = host_.Calls(next);
         for (size_t i = 0; i < calls.size(); ++i) {
             const nlohmann::json& call = calls[i];
             if (call["name"] != wait.name) continue;
             if (wait.args && call["args"] != *wait.args) continue;
-            cursor_ += static_cast<int>(i) + 1;
+            cursor_ = next + static_cast<int>(i) + 1;
             return;
         }
+        next += static_cast<int>(calls.size());
         if (target_.Time() - start >= wait.timeout || target_.Frame() > cap) {
             throw RunError("script step " + std::to_string(stepNumber) + ": " + Describe(wait) + " not seen within " +
                            Fmt(wait.timeout) + " s");

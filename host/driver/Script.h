@@ -3,7 +3,8 @@
 //
 //   {"description": "...", "steps": [ ... ]}   or just the list of steps
 //
-//   {"send": ["SceneLoader", "LoadScene", "Character Setup"]}  host message: object, method, text ("" if left out)
+//   {"send": ["SceneLoader", "LoadScene", "Character Setup"]}  host message: object, method, text ("" if left out;
+//                                         a JSON value other than a text is sent in its JSON text form)
 //   {"frames": 3}                         run 3 frames
 //   {"seconds": 0.5}                      run frames until 0.5 s of engine time have passed
 //   {"waitCall": "_loadSceneAssetsComplete", "args": ["Home"], "timeout": 10}
@@ -16,7 +17,8 @@
 //   {"print": "some words"}               print a line, for people reading the output
 //
 // Texts in send, putFile and print may name folders: ${root} ${userInfo} ${bundleFolder} ${gifSave}
-// ${homeAction} ${film} ${doubleLens} ${gifBundle} ${persistent} ${data} ${script} ${source},
+// ${homeAction} ${film} ${doubleLens} ${gifBundle} ${persistent} ${data} ${script} ${source}, the API root
+// ${rootUrl}, the content server's folder ${content} (empty when no server runs),
 // and the clock: ${frame} (frames run) and ${time} (engine seconds). An unknown name is a script error.
 #include <map>
 #include <optional>

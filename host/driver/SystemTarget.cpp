@@ -1,32 +1,19 @@
 #include "host/driver/SystemTarget.h"
 
-#include <filesystem>
+#include <csignal>
 #include <stdexcept>
 #include <thread>
 
-#include "platform/App.h"
+#include "frame/SystemBoot.h"
 #include "platform/Engine.h"
 #include "platform/SceneData.h"
-#include "platform/SceneManager.h"
 
 namespace driver {
 namespace {
-namespace fs = std::filesystem;
-
-// The system's boot: scenes from the install data folder, then the first scene, "Home".
-void BootSystem() {
-    const fs::path scenes = fs::path(platform::App::installDataPath()) / "scenes";
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(scenes, ec)) {
-        if (entry.path().extension() == ".json")
-            platform::SceneManager::RegisterScene(entry.path().stem().string(), entry.path().string());
-    }
-    if (!platform::SceneManager::HasScene("Home"))
-        throw std::runtime_error("no scene \"Home\" in " + scenes.string());
-    if (!platform::SceneManager::LoadScene("Home")) throw std::runtime_error("the scene \"Home\" did not load");
+volatile std::sig_atomic_t interrupted = 0;
 }
 
-}  // namespace
+void SystemTarget::Interrupt() { interrupted = 1; }
 
 SystemTarget::SystemTarget(double fps, bool realTime) : fps_(fps), realTime_(realTime) {}
 
@@ -36,9 +23,8 @@ void SystemTarget::Boot() {
     platform::EngineConfig config;
     config.fixedDeltaTime = 1.0 / fps_;
     config.realTime = realTime_;
-    platform::Engine::Boot(config);
     booted_ = true;
-    BootSystem();
+    if (!SystemBoot::Start(config)) throw std::runtime_error("the system did not boot: the first scene \"Home\" could not be loaded");
     nextFrame_ = std::chrono::steady_clock::now();
 }
 
@@ -54,6 +40,7 @@ void SystemTarget::Send(const std::string& object, const std::string& method, co
 }
 
 void SystemTarget::Step() {
+    if (interrupted) throw std::runtime_error("interrupted");
     if (realTime_) {
         nextFrame_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(1.0 / fps_));
         const auto now = std::chrono::steady_clock::now();

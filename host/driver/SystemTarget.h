@@ -17,6 +17,10 @@ public:
     void Boot();
     void Shutdown();
 
+    // Called from a signal handler (Ctrl-C): the next Step() throws, so the run ends through the normal
+    // clean-up and the temporary data folder is still removed.
+    static void Interrupt();
+
     void Send(const std::string& object, const std::string& method, const std::string& text) override;
     void Step() override;
     double Time() const override;

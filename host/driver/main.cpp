@@ -2,11 +2,13 @@
 // host messages and waits, printing every host call as it happens.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,6 +17,7 @@
 #include "host/driver/Runner.h"
 #include "host/driver/Script.h"
 #include "host/driver/SystemTarget.h"
+#include "host/server/ContentServer.h"
 #include "platform/App.h"
 #include "platform/Log.h"
 #include "platform/NativePlugin.h"
@@ -39,6 +42,9 @@ Boots the system with the host plug-in, prints every host call as it happens
   --install-data DIR        the app's install data (built-in resources, scenes)
                             (default: the build's data folder)
   --keep-data               keep the temporary data folder and print where it is
+  --content DIR             serve DIR with the local content server on a loopback port and
+                            make it the API root (default: <install data>/content when it exists)
+  --no-server               do not start the content server
   --plugin FILE             host plug-in library (default: $TAVIMO_PLUGIN, else
                             libTavimoUnityPlugin.so beside this program)
   --verbose                 engine log from the information level on, and each script step
@@ -49,7 +55,8 @@ Exit code: 0 when the run ends as the script says, 1 when a step or the boot fai
 )";
 
 struct Options {
-    std::optional<std::string> script, config, dataRoot, plugin;
+    std::optional<std::string> script, config, dataRoot, plugin, content;
+    bool server = true;
     std::string installData = TAVIMO_DATA_DIR;
     int frames = 30;
     double fps = 30;
@@ -84,6 +91,8 @@ Options Parse(int argc, char** argv) {
         else if (a == "--config") o.config = value();
         else if (a == "--data-root") o.dataRoot = value();
         else if (a == "--plugin") o.plugin = value();
+        else if (a == "--content") o.content = fs::absolute(value()).string();
+        else if (a == "--no-server") o.server = false;
         else if (a == "--install-data") o.installData = fs::absolute(value()).string();
         else if (a == "--frames") {
             const double n = Number(a, value(), 0, 10'000'000);
@@ -172,8 +181,21 @@ int main(int argc, char** argv) {
         host.Reset();
         if (!hostConfig.contains("root")) hostConfig["root"] = (root / "host").string();
 
-        // Content server: once host/server is in place it is started here, in-process on loopback, and its
-        // URL becomes the plug-in's rootUrl unless the configuration names one.
+        // The content server runs in-process on loopback; its URL is the API root unless the configuration
+        // names one.
+        std::unique_ptr<tavimo_host::ContentServer> server;
+        std::string servedContent;
+        if (options.server) {
+            const fs::path content = options.content ? fs::path(*options.content) : fs::path(options.installData) / "content";
+            if (options.content && !fs::is_directory(content)) throw UsageError("no content folder " + content.string());
+            if (fs::is_directory(content)) {
+                server = std::make_unique<tavimo_host::ContentServer>(content);
+                if (!server->Start(0)) throw std::runtime_error("the content server could not bind a loopback port");
+                if (!hostConfig.contains("rootUrl")) hostConfig["rootUrl"] = server->url();
+                servedContent = content.string();
+                if (options.verbose) std::cerr << "tavimo_host: content server " << server->url() << " serves " << content.string() << std::endl;
+            }
+        }
 
         try {
             host.Configure(hostConfig);
@@ -195,10 +217,14 @@ int main(int argc, char** argv) {
             {"gifBundle", effective["gifBundlePath"]},
             {"persistent", platform::App::persistentDataPath()},
             {"data", options.installData},
+            {"rootUrl", effective["rootUrl"]},
+            {"content", servedContent},
             {"source", TAVIMO_SOURCE_DIR},
         };
 
         driver::SystemTarget target(options.fps, options.realTime);
+        std::signal(SIGINT, [](int) { driver::SystemTarget::Interrupt(); });
+        std::signal(SIGTERM, [](int) { driver::SystemTarget::Interrupt(); });
         target.Boot();
         if (options.script) {
             driver::Runner runner(target, host, folders, options.verbose);
@@ -208,6 +234,7 @@ int main(int argc, char** argv) {
         }
         host.SetListener(nullptr, nullptr);
         target.Shutdown();
+        if (server) server->Stop();
     } catch (const UsageError& e) {
         return Fail(2, e.what());
     } catch (const HostFunctionMissing& e) {

@@ -10,6 +10,7 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/Math.h"
 #include "platform/assets/Asset.h"
 #include "platform/assets/Shader.h"
 #include "platform/assets/Texture.h"
@@ -33,6 +34,7 @@ public:
     void SetFloat(const std::string& property, float v);
     float GetFloat(const std::string& property) const;
     void SetColor(const std::string& property, glm::vec4 rgba);
+    void SetColor(const std::string& property, Color c) { SetColor(property, glm::vec4(c.r, c.g, c.b, c.a)); }
     glm::vec4 GetColor(const std::string& property) const;
     void SetVector(const std::string& property, glm::vec4 v);
     glm::vec4 GetVector(const std::string& property) const;

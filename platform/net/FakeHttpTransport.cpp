@@ -120,7 +120,9 @@ bool FakeHttpTransport::Abort(HttpId id) { return state_->dispatch.MarkAbort(id)
 void FakeHttpTransport::Pump() {
     auto& d = state_->dispatch;
     std::vector<HttpId> ended;
-    for (auto& [id, run] : state_->running) {
+    for (auto& entry : state_->running) {
+        const HttpId id = entry.first;  // a plain copy: lambdas below capture it
+        auto& run = entry.second;
         const HttpExchange* x = d.Find(id);
         if (!x) {
             ended.push_back(id);

@@ -1,5 +1,7 @@
 #include "platform/net/HttpClient.h"
 
+#include "platform/Engine.h"
+
 #include <charconv>
 #include <mutex>
 #include <strings.h>
@@ -64,6 +66,22 @@ void HttpClient::SetTransport(std::shared_ptr<HttpTransport> transport) {
         ClientTransport() = std::move(transport);
     }
     // `old` is released here, outside the lock: a curl transport joins its worker on destruction.
+}
+
+void HttpClient::PumpIfActive() {
+    std::shared_ptr<HttpTransport> t;
+    {
+        std::lock_guard lock(ClientMutex());
+        t = ClientTransport();
+    }
+    if (t) t->Pump();
+}
+
+int HttpClient::InstallFrameHook() {
+    static int hook = 0;
+    if (hook != 0) Engine::RemoveFrameHook(hook);
+    hook = Engine::AddFrameHook(FramePhase::Network, [] { PumpIfActive(); });
+    return hook;
 }
 
 std::shared_ptr<HttpGet> HttpGet::Start(const std::string& url, HttpFields headers) {

@@ -156,6 +156,11 @@ public:
     static HttpId Send(HttpRequest request, HttpCallbacks callbacks) { return Transport().Send(std::move(request), std::move(callbacks)); }
     static bool Abort(HttpId id) { return Transport().Abort(id); }
     static void Pump() { Transport().Pump(); }
+    // Pumps the current transport, if one exists; never creates one.
+    static void PumpIfActive();
+    // Registers PumpIfActive as the frame's network step (FramePhase::Network). The boot calls this once after
+    // Engine::Boot; calling it again replaces the earlier hook. Returns the hook id.
+    static int InstallFrameHook();
 };
 
 // A plain GET that the caller polls each frame instead of taking callbacks. It is advanced by the pump of the

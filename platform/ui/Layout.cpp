@@ -65,8 +65,14 @@ void Rebuild(const Transform* root) {
     std::stable_sort(groups.begin(), groups.end(), [](auto& a, auto& b) { return a.first < b.first; });
     // Two rounds: a group's placement can change the sizes a fitter above it reads.
     for (int round = 0; round < 2; ++round) {
-        for (auto& [d, f] : fitters) Engine::Guard("layout", [&] { f->SetLayout(); });
-        for (auto& [d, g] : groups) Engine::Guard("layout", [&] { g->SetLayout(); });
+        for (auto& entry : fitters) {
+            ContentSizeFitter* f = entry.second;
+            Engine::Guard("layout", [f] { f->SetLayout(); });
+        }
+        for (auto& entry : groups) {
+            LayoutGroup* g = entry.second;
+            Engine::Guard("layout", [g] { g->SetLayout(); });
+        }
     }
 }
 

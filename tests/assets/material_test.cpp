@@ -13,14 +13,14 @@ TEST(Material, PropertiesByNameAndIndependentCopies) {
     Material m("Tavemo/Hair");
     m.name = "Hair";
     m.SetFloat("_Outline", 0.66f);
-    m.SetColor("_Color", {1, 0, 0, 1});
+    m.SetColor("_Color", glm::vec4(1, 0, 0, 1));
     m.SetVector("_Offset", {1, 2, 3, 4});
     m.SetMainTexture(tex);
     ASSERT_NE(m.shader(), nullptr);
     EXPECT_EQ(m.shader()->vertexSource, "vs");
 
     Material copy(m);
-    copy.SetColor("_Color", {0, 1, 0, 1});
+    copy.SetColor("_Color", Color{0, 1, 0, 1});
     copy.SetFloat("_Outline", 0);
     EXPECT_EQ(m.color(), glm::vec4(1, 0, 0, 1));  // the original is untouched
     EXPECT_FLOAT_EQ(m.GetFloat("_Outline"), 0.66f);

@@ -75,7 +75,9 @@ TEST_F(HomeTest, FirstStartSendsBothNoticesOneFramePlusExtraWaitApart) {
     ASSERT_EQ(host->Count("host: _loadSceneAssetsComplete(\"Home\")"), 1);
     int loaded = host->FrameOf("host: _loadSceneComplete");
     EXPECT_EQ(host->FrameOf("host: _loadSceneAssetsComplete") - loaded, 1 + kExtraFrames);
-    EXPECT_EQ(host->Lines().front(), "host: _loadSceneComplete(\"Home\")");
+    // Home asked for the feature bundle folder (its search path) before the first notice.
+    EXPECT_EQ(host->FrameOf("host: _getCurrentFeatureSaveBundleFolder()"), loaded);
+    EXPECT_LT(host->FrameOf("host: _getCurrentFeatureSaveBundleFolder()"), host->FrameOf("host: _loadSceneAssetsComplete"));
 }
 
 TEST_F(HomeTest, RequestForTheCurrentSceneOnlyRepeatsTheLoadNotice) {

@@ -3,6 +3,8 @@
 
 #include <sys/wait.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -78,11 +80,15 @@ protected:
         extra.insert(extra.begin(), {"--script", (dir / "script.json").string()});
         return Driver(extra);
     }
+    // The reason is the last line on stderr and the only one of the driver's own (the engine log may precede it).
     static void ExpectOneLineReason(const Outcome& r, const std::string& fragment) {
         const auto lines = Lines(r.err);
-        ASSERT_EQ(lines.size(), 1u) << r.err;
-        EXPECT_EQ(lines[0].rfind("tavimo_host: ", 0), 0u) << lines[0];
-        EXPECT_NE(lines[0].find(fragment), std::string::npos) << lines[0];
+        ASSERT_FALSE(lines.empty());
+        int own = 0;
+        for (const std::string& line : lines) own += line.rfind("tavimo_host: ", 0) == 0;
+        EXPECT_EQ(own, 1) << r.err;
+        EXPECT_EQ(lines.back().rfind("tavimo_host: ", 0), 0u) << lines.back();
+        EXPECT_NE(lines.back().find(fragment), std::string::npos) << lines.back();
     }
     fs::path dir;
 };
@@ -176,6 +182,17 @@ TEST_F(DriverTest, FramesAndSecondsFollowTheFixedStep) {
     }
 }
 
+TEST_F(DriverTest, RealTimeRunsOnTheWallClock) {
+    const auto start = std::chrono::steady_clock::now();
+    Outcome r = Script({{{"seconds", 0.2}}, {{"print", "t ${time}"}}}, {"--real-time", "--frames-per-second", "50"});
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(r.code, 0) << r.err;
+    double t = -1;
+    for (const std::string& line : Lines(r.out)) std::sscanf(line.c_str(), "script: t %lf", &t);
+    EXPECT_GE(t, 0.2);
+    EXPECT_GE(wall, 0.19);
+}
+
 TEST_F(DriverTest, PutFileAndTreeUseTheHostFolders) {
     Write(dir / "profile.json", "{\"femalehaircut\":\"h01\"}");
     Write(dir / "host.json", R"({"userInfoFolder": "people/me", "did": "dev-9"})");
@@ -208,6 +225,31 @@ TEST_F(DriverTest, PutFileAndTreeUseTheHostFolders) {
     EXPECT_GE(board, 0);
 }
 
+TEST_F(DriverTest, ContentServerBecomesTheApiRootUnlessConfigured) {
+    Write(dir / "content" / "api" / "v1" / "get_version_check.json", "{}");
+    const json steps = {{{"print", "url ${rootUrl}"}}, {{"print", "content ${content}"}}};
+    auto urlOf = [&](const Outcome& r) {
+        for (const std::string& line : Lines(r.out))
+            if (line.rfind("script: url ", 0) == 0) return line.substr(12);
+        return std::string();
+    };
+    Outcome served = Script(steps, {"--content", (dir / "content").string()});
+    ASSERT_EQ(served.code, 0) << served.err;
+    int port = 0;
+    EXPECT_EQ(std::sscanf(urlOf(served).c_str(), "http://127.0.0.1:%d/", &port), 1) << urlOf(served);
+    EXPECT_GT(port, 0);
+    EXPECT_NE(served.out.find("script: content " + (dir / "content").string() + "\n"), std::string::npos) << served.out;
+
+    Write(dir / "host.json", R"({"rootUrl": "http://example.invalid/api/"})");
+    Outcome configured = Script(steps, {"--content", (dir / "content").string(), "--config", (dir / "host.json").string()});
+    ASSERT_EQ(configured.code, 0) << configured.err;
+    EXPECT_EQ(urlOf(configured), "http://example.invalid/api/");
+
+    Outcome missing = Script(steps, {"--content", (dir / "nothing").string()});
+    EXPECT_EQ(missing.code, 2);
+    ExpectOneLineReason(missing, "no content folder");
+}
+
 TEST_F(DriverTest, BadHostSetupFailsWithItsReason) {
     Write(dir / "host.json", R"({"userInfoFolder": "x", "colour": "red"})");
     Outcome r = Driver({"--config", (dir / "host.json").string(), "--frames", "1"});
@@ -221,7 +263,71 @@ TEST_F(DriverTest, BadHostSetupFailsWithItsReason) {
     fs::remove(dir / "install" / "scenes" / "Home.json");
     r = Driver({"--frames", "1"});
     EXPECT_EQ(r.code, 1);
-    ExpectOneLineReason(r, "no scene \"Home\"");
+    ExpectOneLineReason(r, "the first scene \"Home\" could not be loaded");
+}
+
+}  // namespace
+
+namespace {
+
+// The demo as shipped: the system's own scenes and the demo script.
+TEST_F(DriverTest, DemoScriptPrintsTheSceneProtocolInOrder) {
+    Outcome r = Driver({"--script", std::string(TAVIMO_SOURCE_DIR) + "/host/scripts/demo.json"}, false);
+    ASSERT_EQ(r.code, 0) << r.err;
+
+    std::vector<std::string> sceneCalls;
+    double readyTime = -1;
+    int readyFrame = -1;
+    for (const std::string& line : Lines(r.out)) {
+        if (line.rfind("host: ", 0) == 0 && line.find("_loadScene") != std::string::npos) sceneCalls.push_back(line);
+        std::sscanf(line.c_str(), "script: Home ready at frame %d, %lf s", &readyFrame, &readyTime);
+    }
+    const std::vector<std::string> expected = {
+        "host: _loadSceneComplete(\"Home\")",
+        "host: _loadSceneAssetsComplete(\"Home\")",
+        "host: _loadSceneComplete(\"Character Setup\")",
+        "host: _loadSceneAssetsComplete(\"Character Setup\")",
+        "host: _loadSceneComplete(\"Home\")",
+        "host: _loadSceneAssetsComplete(\"Home\")",
+    };
+    EXPECT_EQ(sceneCalls, expected) << r.out;
+
+    // At the default 30 frames per second: one frame, then 0.2 s of engine time.
+    EXPECT_NEAR(readyTime, 1.0 / 30 + 0.2, 0.5 / 30) << r.out;
+    // The Home host messages reached the one permanent Home.
+    EXPECT_NE(r.out.find("loadParam=\"Select Clothes\""), std::string::npos) << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+// Each waitCall looks only after the call the previous one matched, so one call never satisfies two waits.
+TEST_F(DriverTest, WaitCallMatchesEachCallOnce) {
+    auto run = [&](const json& steps) {
+        Write(dir / "script.json", json{{"steps", steps}}.dump());
+        return Driver({"--script", (dir / "script.json").string()}, false);
+    };
+    const json first = {{"waitCall", "_loadSceneComplete"}, {"args", {"Home"}}, {"timeout", 1}};
+    const json again = {{"waitCall", "_loadSceneComplete"}, {"args", {"Home"}}, {"timeout", 0.5}};
+
+    Outcome twice = run({first, again});
+    EXPECT_EQ(twice.code, 1);
+    ExpectOneLineReason(twice, "script step 2: waitCall _loadSceneComplete(\"Home\") not seen within 0.5 s");
+
+    // Asking for the current scene repeats only the load notice.
+    Outcome repeated = run({first,
+                            {{"waitCall", "_loadSceneAssetsComplete"}, {"args", {"Home"}}},
+                            {{"send", {"SceneLoader", "LoadScene", "Home"}}},
+                            again,
+                            {{"seconds", 1}}});
+    ASSERT_EQ(repeated.code, 0) << repeated.err;
+    std::vector<std::string> hostLines;
+    for (const std::string& line : Lines(repeated.out))
+        if (line.rfind("host: _loadScene", 0) == 0) hostLines.push_back(line);
+    EXPECT_EQ(hostLines, (std::vector<std::string>{"host: _loadSceneComplete(\"Home\")",
+                                                   "host: _loadSceneAssetsComplete(\"Home\")",
+                                                   "host: _loadSceneComplete(\"Home\")"}));
 }
 
 }  // namespace

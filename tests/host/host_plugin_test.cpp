@@ -260,6 +260,16 @@ TEST_F(HostPluginTest, EachCallPrintsOneLineWithJsonTexts) {
     EXPECT_EQ(Calls()[2]["args"][0].get<std::string>(), "Zo\xC3\xAB \xF0\x9F\x98\x80");
     EXPECT_TRUE(Calls()[5]["result"].is_null());
 
+    // A C caller may pass null texts; the host records them as null and keeps going.
+    auto toast = Control::Get<void (*)(const char*)>("_toast");
+    auto setInitScene = Control::Get<void (*)(const char*)>("_setCurrentInitSenceName");
+    toast(nullptr);
+    setInitScene(nullptr);
+    EXPECT_EQ(lines.back(), "host: _setCurrentInitSenceName(null)");
+    EXPECT_EQ(lines[lines.size() - 2], "host: _toast(null)");
+    EXPECT_EQ(HomeNative::_getCurrentInitSenceName(), "");
+    lines.resize(expected.size());
+
     control.clearCalls();
     EXPECT_EQ(control.callCount(), 0);
     control.setListener(nullptr, nullptr);
@@ -285,6 +295,18 @@ TEST_F(HostPluginTest, BadConfigurationIsRefusedAndTheOldOneStays) {
         EXPECT_NE(Take(control.lastError()).find(fragment), std::string::npos);
     }
     EXPECT_EQ(HomeNative::_getAppCurrentVersion(), "5.0");
+}
+
+TEST_F(HostPluginTest, ConfigurationFromAFile) {
+    auto configureFile = Control::Get<int (*)(const char*)>("tavimo_host_configure_file");
+    const fs::path file = fs::path(root) / "host.json";
+    std::ofstream(file) << json{{"root", root}, {"gifSaveFolder", "/abs/gif"}, {"gifFrameRate", "12"}}.dump();
+    ASSERT_EQ(configureFile(file.c_str()), 1) << Take(control.lastError());
+    EXPECT_EQ(HomeNative::_getCurrentRenderGifSaveFolder(), "/abs/gif");
+    EXPECT_EQ(HomeNative::_getCurrentGifFrameRate(), "12");
+    EXPECT_EQ(configureFile((fs::path(root) / "missing.json").c_str()), 0);
+    EXPECT_NE(Take(control.lastError()).find("missing.json"), std::string::npos);
+    EXPECT_EQ(HomeNative::_getCurrentGifFrameRate(), "12");
 }
 
 TEST_F(HostPluginTest, WorksWithoutConfiguration) {
@@ -317,6 +339,35 @@ TEST_F(HostPluginTest, DroppedExportRaisesWhileTheOthersStillAnswer) {
     EXPECT_EQ(HomeNative::_getDid(), "d-42");
     NativePlugin::SetResolver(nullptr);
     dlclose(handle);
+}
+
+}  // namespace
+
+namespace {
+
+// A plug-in that is not there yet is looked for again at the next call, without a reset.
+TEST(HostPluginLoading, LibraryThatAppearsLaterIsOpenedAtTheNextCall) {
+    char pattern[] = "/tmp/tavimo-plugin-late-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path library = fs::path(pattern) / "libTavimoUnityPlugin.so";
+    NativePlugin::Reset();
+    NativePlugin::SetPath(library.string());
+
+    EXPECT_THROW(HomeNative::_wantToBack(), HostFunctionMissing);
+    EXPECT_FALSE(NativePlugin::IsOpen());
+    EXPECT_NE(NativePlugin::LastError().find(library.string()), std::string::npos);
+
+    fs::copy_file(TAVIMO_TEST_PLUGIN, library);
+    EXPECT_NO_THROW(HomeNative::_wantToBack());
+    EXPECT_TRUE(NativePlugin::IsOpen());
+    auto calls = Control::Get<char* (*)(int)>("tavimo_host_calls");
+    const json record = json::parse(Take(calls(0)));
+    ASSERT_EQ(record.size(), 1u);
+    EXPECT_EQ(record[0]["name"], "_wantToBack");
+
+    NativePlugin::Reset();
+    std::error_code ec;
+    fs::remove_all(pattern, ec);
 }
 
 }  // namespace

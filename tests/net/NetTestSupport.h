@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +12,11 @@
 #include <unistd.h>
 
 #include "platform/net/HttpClient.h"
+
+namespace platform {
+// Readable end states in test failures.
+inline void PrintTo(HttpEndState s, std::ostream* os) { *os << HttpEndStateName(s); }
+}  // namespace platform
 
 namespace nettest {
 

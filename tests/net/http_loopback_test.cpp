@@ -250,6 +250,22 @@ TEST_F(HttpLoopback, NoResponse) {
     EXPECT_FALSE(c.result.error.empty());
 }
 
+// URLs that are not web URLs end in error without touching anything.
+TEST_F(HttpLoopback, NonWebUrls) {
+    nettest::WriteFile(dir.path / "local.txt", "local");
+    for (const std::string& url : std::vector<std::string>{"", "not a url", "file://" + (dir.path / "local.txt").string(), "ftp://127.0.0.1:1/x",
+                            "gopher://127.0.0.1/"}) {
+        SCOPED_TRACE(url);
+        HttpRequest r;
+        r.url = url;
+        Collected c = Run(r);
+        EXPECT_EQ(c.result.state, HttpEndState::Error);
+        EXPECT_FALSE(c.hadResponse);
+        EXPECT_EQ(c.result.body, "");
+        EXPECT_FALSE(c.result.error.empty());
+    }
+}
+
 TEST_F(HttpLoopback, ConnectionTimeOut) {
     // A socket that listens but never accepts, its queue filled: further connects get no answer.
     int fd = socket(AF_INET, SOCK_STREAM, 0);

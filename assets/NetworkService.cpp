@@ -1,0 +1,568 @@
+#include "assets/NetworkService.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include "assets/TavimoInterface.h"
+#include "avatar/CharacterProfile.h"
+#include "frame/FileUtility.h"
+#include "frame/Format.h"
+#include "frame/FrameServices.h"
+#include "frame/Help.h"
+#include "frame/HomeNative.h"
+#include "frame/NetWorkCheck.h"
+#include "platform/App.h"
+#include "platform/Log.h"
+#include "platform/Settings.h"
+
+namespace fs = std::filesystem;
+using platform::HttpEndState;
+using platform::Settings;
+
+std::string TavimoInterface::APP_KEY() {
+    // The app's key; kept in the settings so that it is configured in one place and never in a request.
+    static const char* const kBuiltIn = "7c1e94b2a05d3f68e2b7c49a0d51f3e6";
+    if (!Settings::HasKey(APP_KEY_SETTING)) Settings::SetString(APP_KEY_SETTING, kBuiltIn);
+    return Settings::GetString(APP_KEY_SETTING, kBuiltIn);
+}
+
+namespace Tavimo::NetWork {
+namespace {
+
+const std::string kNoNetworkText = "无网络，请检查网络连接！";
+// An error body is kept for the result text only; more than this is cut.
+constexpr std::size_t kErrorBodyLimit = 64 * 1024;
+
+struct Download {
+    std::string url;
+    std::string saveName;
+    std::string savePath;
+    std::string tempDir;
+    std::string stamp;
+    std::any requestPar;
+    SaveResultAction saveResult;
+    DownloadProgressAction progress;
+    ProgessType mode = ProgessType::fulldose;
+    bool forOther = false;
+    platform::HttpId id = 0;
+    bool errorStatus = false;
+    std::string errorBody;
+    bool resultSent = false;  // the partial file could not be written and saveFail went out already
+
+    std::string PartialFile() const { return tempDir + stamp + saveName; }
+    std::string LengthKey() const { return stamp + saveName; }
+    std::string ProgressKey() const { return stamp + saveName + "DownloadProgress"; }
+};
+
+struct Pending {
+    platform::HttpRequest request;
+    platform::HttpCallbacks callbacks;
+    std::shared_ptr<Download> download;
+};
+
+struct State {
+    std::deque<Pending> queue;                                   // AssetBundlehttpRequestsList
+    std::vector<std::string> current;                            // mListForCurrentRequest
+    std::vector<std::string> live;                               // mListForLiveRequestNow
+    std::vector<std::pair<std::string, SaveResultAction>> saveResults;         // mDictSaveResult
+    std::vector<std::pair<std::string, DownloadProgressAction>> progressCalls;  // mDictDownloadProgress
+    bool requestNow = false;                                     // bRequestNow
+    platform::HttpId running = 0;                                // the transfer that set it
+    SaveResultAction mSaveResult;
+    DownloadProgressAction mDownloadProgress;
+    bool rootRead = false;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+bool Contains(const std::vector<std::string>& list, const std::string& url) {
+    return std::find(list.begin(), list.end(), url) != list.end();
+}
+
+template <class F>
+F Lookup(const std::vector<std::pair<std::string, F>>& table, const std::string& url) {
+    for (const auto& [k, f] : table)
+        if (k == url) return f;
+    return nullptr;
+}
+
+template <class F>
+void Replace(std::vector<std::pair<std::string, F>>& table, const std::string& url, F f) {
+    std::erase_if(table, [&](const auto& p) { return p.first == url; });
+    if (f) table.emplace_back(url, std::move(f));
+}
+
+// A host text; a host without the function answers "" (logged).
+std::string HostText(std::string (*fn)(), const char* name) {
+    try {
+        return fn();
+    } catch (const std::exception& e) {
+        platform::Log::Warning(std::string("NetworkService ") + name + ": " + e.what());
+        return "";
+    }
+}
+
+std::string EndStateText(HttpEndState state, const std::string& error) {
+    switch (state) {
+        case HttpEndState::ConnectionTimedOut: return Help::ConnectionTimedOut;
+        case HttpEndState::TimedOut: return Help::TIMEOUT;
+        case HttpEndState::Aborted: return "Request Aborted!";
+        case HttpEndState::Error: return "Request Finished with Error! " + (error.empty() ? std::string("No Exception") : error);
+        case HttpEndState::Finished: break;
+    }
+    return "Request Finished with default! " + (error.empty() ? std::string("No Exception") : error);
+}
+
+void Wait() {
+    int ms = NetworkService::queueWaitMs;
+    if (ms <= 0) return;
+    if (NetworkService::blockingWait) NetworkService::blockingWait(ms);
+    else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+DownloadResultMap BaseMap(const Download& d) {
+    DownloadResultMap m;
+    m.texts[Help::SAVE_BUNDLE_NAME] = d.saveName;
+    m.requestPar = d.requestPar;
+    return m;
+}
+
+// saveResultWithParam: without a URL (the offline answer) or with one (only while it is a current request).
+void RouteResult(const std::string* url, const SaveResultAction& caller, const DownloadResultMap& m, bool forOther) {
+    State& s = S();
+    SaveResultAction target;
+    if (url) {
+        if (!Contains(s.current, *url)) {
+            Help::DebugLog("NetworkService::saveResultWithParam dropped, no longer asked for: " + *url);
+            return;
+        }
+        if (forOther && s.mSaveResult) target = s.mSaveResult;
+        else if (auto registered = Lookup(s.saveResults, *url)) target = registered;
+        else target = caller;
+    } else {
+        target = forOther && s.mSaveResult ? s.mSaveResult : caller;
+    }
+    if (target) target(m);
+}
+
+// updateProgress
+void RouteProgress(const std::string& url, const DownloadProgressAction& caller, float value, bool forOther) {
+    State& s = S();
+    if (!Contains(s.current, url)) return;
+    DownloadProgressAction target;
+    if (forOther && s.mDownloadProgress) target = s.mDownloadProgress;
+    else if (auto registered = Lookup(s.progressCalls, url)) target = registered;
+    else target = caller;
+    if (target) target(value);
+}
+
+void DeleteFile(const std::string& path) {
+    std::error_code ec;
+    fs::remove(path, ec);
+}
+
+std::string Folder(const std::string& savePath) {
+    if (savePath.empty() || savePath.back() == '/') return savePath;
+    return savePath + "/";
+}
+
+void ProcessFragments(Download& d, std::vector<std::string>& fragments) {
+    if (fragments.empty()) return;
+    {
+        std::ofstream out(d.PartialFile(), std::ios::binary | std::ios::app);
+        for (const std::string& f : fragments) out.write(f.data(), static_cast<std::streamsize>(f.size()));
+        out.flush();
+        if (!out) {
+            platform::Log::Error("NetworkService::ProcessFragments cannot write " + d.PartialFile());
+            d.resultSent = true;
+            platform::HttpClient::Abort(d.id);
+            DownloadResultMap m = BaseMap(d);
+            m.texts[Help::RESULT] = Help::Fail;
+            m.texts[Help::ASSETS_NAME] = d.saveName;
+            RouteResult(&d.url, d.saveResult, m, d.forOther);
+            return;
+        }
+    }
+    const int total = Settings::GetInt(d.LengthKey(), 0);
+    for (const std::string& f : fragments) {
+        const int length = static_cast<int>(f.size());
+        int count = 0;
+        if (d.mode == ProgessType::fulldose) count = Settings::GetInt(d.ProgressKey(), 0) + length;
+        else if (d.mode == ProgessType::augmenter) count = length;
+        Settings::SetInt(d.ProgressKey(), count);
+        // Without a content length there is no share to report.
+        if (total <= 0) continue;
+        float value = static_cast<float>(count) / static_cast<float>(total);
+        Help::DebugLog(QFrame::Format("NetworkService::ProcessFragments {0} progress {1}", d.saveName, value));
+        RouteProgress(d.url, d.progress, value, d.forOther);
+    }
+    Settings::Save();
+}
+
+// The item value of a suit archive to unpack, or null.
+const std::string* SuitArchiveValue(const std::any& requestPar) {
+    const auto* pair = std::any_cast<KeyValuePair>(&requestPar);
+    if (pair && pair->first.find("suit") != std::string::npos && pair->second.find(".zip") != std::string::npos)
+        return &pair->second;
+    return nullptr;
+}
+
+// The finished body: unpack a suit archive of another user's avatar, else move the file into place.
+std::string Place(Download& d) {
+    const std::string partial = d.PartialFile();
+    if (const std::string* suit = SuitArchiveValue(d.requestPar)) {
+        std::string folderName = Help::GetSaveBundleName(*suit);
+        if (!Utils::FileUtility::IsSafeFileName(folderName)) {
+            platform::Log::Error("NetworkService suit folder name is not a plain file name: '" + folderName + "'");
+            return Help::Fail;
+        }
+        std::string folder = Folder(d.savePath) + folderName;
+        if (Help::Unzip(partial, folder) == 1) return Help::SUCCES;
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        return Help::Fail;
+    }
+    try {
+        Help::CopyFileToPath(partial, Folder(d.savePath) + d.saveName);
+    } catch (const std::exception& e) {
+        platform::Log::Error("NetworkService cannot move " + partial + ": " + e.what());
+        return Help::Fail;
+    }
+    if (!fs::exists(Folder(d.savePath) + d.saveName)) return Help::Fail;
+    return Help::SUCCES;
+}
+
+void OnHead(Download& d, platform::HttpExchange& x) {
+    const platform::HttpResponse& r = *x.response;
+    d.errorStatus = !r.IsSuccess();
+    std::string length = r.Header("content-length");
+    if (!Settings::HasKey(d.LengthKey()) && !length.empty()) {
+        long long n = 0;
+        try {
+            n = std::stoll(length);
+        } catch (const std::exception&) {
+            n = 0;
+        }
+        Settings::SetInt(d.LengthKey(), static_cast<int>(std::clamp<long long>(n, 0, INT32_MAX)));
+    }
+}
+
+void OnEnd(Download& d, platform::HttpExchange& x) {
+    State& s = S();
+    if (auto it = std::find(s.live.begin(), s.live.end(), d.url); it != s.live.end()) s.live.erase(it);
+    const bool wasRunning = s.running == d.id;
+
+    if (!d.resultSent) {
+        DownloadResultMap m = BaseMap(d);
+        if (!x.response) {
+            NetWorkCheck::HandleErrorLikeNoNet();
+            m.texts[Help::RESULT] = Help::Fail;
+            m.texts[Help::ASSETS_NAME] = d.saveName;
+        } else if (x.result.state == HttpEndState::Finished) {
+            if (d.errorStatus) {
+                std::string text = QFrame::Format(
+                    "Request finished Successfully, but the server sent an error. Status Code: {0}-{1} Message: {2}",
+                    x.response->statusCode, x.response->message, d.errorBody);
+                platform::Log::Error("NetworkService::DownLoadFile " + d.url + " " + text);
+                m.texts[Help::RESULT] = text;
+            } else if (x.result.streamFinished) {
+                m.texts[Help::RESULT] = Place(d);
+            } else {
+                m.texts[Help::RESULT] = Help::Fail;
+            }
+            m.texts[Help::ASSETS_NAME] = d.saveName;
+        } else {
+            std::string text = EndStateText(x.result.state, x.result.error);
+            if (x.result.state == HttpEndState::Aborted) platform::Log::Warning("NetworkService::DownLoadFile " + d.url + " " + text);
+            else platform::Log::Error("NetworkService::DownLoadFile " + d.url + " " + text);
+            m.texts[Help::RESULT] = text;
+        }
+        DeleteFile(d.PartialFile());
+        Settings::DeleteKey(d.LengthKey());
+        Settings::DeleteKey(d.ProgressKey());
+        Settings::Save();
+        RouteResult(&d.url, d.saveResult, m, d.forOther);
+    } else {
+        DeleteFile(d.PartialFile());
+        Settings::DeleteKey(d.LengthKey());
+        Settings::DeleteKey(d.ProgressKey());
+    }
+    // A transfer cancelled earlier must not clear the flag of the one that runs now.
+    if (wasRunning) {
+        s.requestNow = false;
+        s.running = 0;
+    }
+    NetworkService::checkAndSendNextRequest();
+}
+
+}  // namespace
+
+std::string DownloadResultMap::Get(const std::string& key) const {
+    auto it = texts.find(key);
+    return it == texts.end() ? std::string() : it->second;
+}
+
+// ---------------------------------------------------------------- API
+
+void NetworkService::Install() {
+    Help::baseUrlSink = [](const std::string& url) {
+        if (url.rfind("http", 0) == 0) {
+            TavimoInterface::BaseURL = url;
+        } else {
+            platform::Log::Warning("NetworkService the host's API root '" + url + "' is not an HTTP URL; keeping " +
+                                   TavimoInterface::BaseURL);
+        }
+    };
+    FrameServices::cancelDownloads = [] { CancalRequest(); };
+}
+
+void NetworkService::Reset() {
+    S() = State{};
+    TavimoInterface::BaseURL = TavimoInterface::TEST_ROOTURL;
+}
+
+std::string NetworkService::getRequestUrl(const std::string& url) {
+    if (url.rfind("http", 0) == 0) return url;
+    State& s = S();
+    if (!s.rootRead) {
+        s.rootRead = true;
+        Install();
+        try {
+            Help::GetRootUrl();
+        } catch (const std::exception& e) {
+            platform::Log::Warning(std::string("NetworkService cannot read the API root: ") + e.what());
+        }
+    }
+    return TavimoInterface::BaseURL + url;
+}
+
+std::string NetworkService::creatToken() {
+    return Help::GetMD5(TavimoInterface::APP_VESION + Help::GetCurrTime() + TavimoInterface::APP_KEY());
+}
+
+void NetworkService::addPublicParameter(platform::HttpRequest& request) {
+    request.form.emplace_back("app_version", TavimoInterface::APP_VESION);
+    request.form.emplace_back("channel", Help::GetChannelPlanfrom());
+    request.form.emplace_back("sex", Tavimo::Resources::CharacterProfile::instance().sex == Tavimo::Resources::Sex::female ? "2" : "1");
+}
+
+platform::HttpRequest& NetworkService::AddFieldToRequest(const QFrame::StringMap* requestDic, platform::HttpRequest& request) {
+    if (!requestDic) return request;
+    for (const auto& [key, value] : *requestDic) {
+        Help::DebugLog(QFrame::Format("Key = {0}, Value = {1}", key, value));
+        request.form.emplace_back(key, value);
+    }
+    addPublicParameter(request);
+    return request;
+}
+
+void NetworkService::PostHttpRequest(const std::string& requestUrl, const QFrame::StringMap* requestDic,
+                                     HTTPRequestSuccessAction requestSuccess, HTTPRequestFailAction requestFail) {
+    Install();
+    const std::string app = platform::App::identifier();
+    const std::string did = HostText(&HomeNative::_getDid, "_getDid");
+    const std::string version = HostText(&HomeNative::_getAppCurrentVersion, "_getAppCurrentVersion");
+    const std::string channel = Help::GetChannelPlanfrom();
+    Help::DebugLog("NetworkService::PostHttpRequest app: " + app + " did: " + did + " version: " + version);
+    if (!Help::checkNetworkReachability()) {
+        if (requestFail) requestFail(FailMap{{TavimoInterface::ERRORMESSAGE, kNoNetworkText}});
+        return;
+    }
+    platform::HttpRequest request;
+    request.method = platform::HttpMethod::Post;
+    request.url = getRequestUrl(requestUrl);
+    Help::DebugLog("NetworkService::PostHttpRequest url: " + request.url);
+    AddFieldToRequest(requestDic, request);
+    RequestRecord record;
+    record.HTTPRequestSuccessAction = std::move(requestSuccess);
+    record.HTTPRequestFailAction = std::move(requestFail);
+    request.userData = std::move(record);
+    request.headers = {{"did", did}, {"dtype", channel}, {"app", app}, {"version", version}};
+    platform::HttpCallbacks callbacks;
+    callbacks.onEnd = [](platform::HttpExchange& x) { OnRequestFinished(x); };
+    platform::HttpClient::Send(std::move(request), std::move(callbacks));
+}
+
+void NetworkService::OnRequestFinished(platform::HttpExchange& x) {
+    const auto* record = std::any_cast<RequestRecord>(&x.request.userData);
+    if (!record) return;
+    auto fail = [&](const std::string& text) {
+        if (record->HTTPRequestFailAction) record->HTTPRequestFailAction(FailMap{{TavimoInterface::ERRORMESSAGE, text}});
+    };
+    if (x.result.state != HttpEndState::Finished || !x.response) {
+        std::string text = EndStateText(x.result.state, x.result.error);
+        platform::Log::Error("NetworkService::OnRequestFinished " + x.request.url + " " + text);
+        fail(text);
+        return;
+    }
+    const std::string& body = x.result.body;
+    if (!x.response->IsSuccess()) {
+        Help::DebugLog("NetworkService::OnRequestFinished " + x.request.url + " " + body);
+        fail(body);
+        return;
+    }
+    QFrame::OrderedJson reply = QFrame::OrderedJson::parse(body, nullptr, false);
+    auto malformed = [&](const std::string& why) {
+        std::string text = "Malformed reply from " + x.request.url + ": " + why;
+        platform::Log::Error("NetworkService::OnRequestFinished " + text);
+        fail(text);
+    };
+    if (reply.is_discarded() || !reply.is_object()) return malformed("not a JSON object");
+    if (!reply.contains("code")) return malformed("no \"code\"");
+    if (QFrame::Json::ValueText(reply["code"]) == "200") {
+        if (!reply.contains("data")) return malformed("no \"data\"");
+        if (record->HTTPRequestSuccessAction)
+            record->HTTPRequestSuccessAction(SuccessMap{{TavimoInterface::REQUESTRS, reply["data"]}});
+    } else {
+        if (!reply.contains("err_msg")) return malformed("no \"err_msg\"");
+        fail(QFrame::Json::ValueText(reply["err_msg"]));
+    }
+}
+
+// ---------------------------------------------------------------- downloads
+
+std::string NetworkService::getTimeString() {
+    using namespace std::chrono;
+    return std::to_string(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+}
+
+void NetworkService::setSaveResultValue(const std::string& url, SaveResultAction action) {
+    Replace(S().saveResults, url, std::move(action));
+}
+SaveResultAction NetworkService::getValueFromSaveResultWithKey(const std::string& url) { return Lookup(S().saveResults, url); }
+void NetworkService::setDownloadProgressValue(const std::string& url, DownloadProgressAction action) {
+    Replace(S().progressCalls, url, std::move(action));
+}
+DownloadProgressAction NetworkService::getValueFromDownloadProgressWithKey(const std::string& url) {
+    return Lookup(S().progressCalls, url);
+}
+
+void NetworkService::DownloadFileForAsset(const std::string& requestUrl, std::any parDictionary, SaveResultAction saveResult,
+                                          DownloadProgressAction DownloadProgress, ProgessType progesstype,
+                                          const std::string& savePath, const std::string& saveName) {
+    std::string url = getRequestUrl(requestUrl);
+    setSaveResultValue(url, saveResult);
+    setDownloadProgressValue(url, DownloadProgress);
+    DownLoadFile(requestUrl, std::move(parDictionary), std::move(saveResult), std::move(DownloadProgress), progesstype,
+                 savePath, saveName, false);
+}
+
+void NetworkService::DownloadFileForOtherCharater(const std::string& requestUrl, std::any parDictionary,
+                                                  SaveResultAction saveResult, DownloadProgressAction DownloadProgress,
+                                                  ProgessType progesstype, const std::string& savePath,
+                                                  const std::string& saveName) {
+    if (saveResult) S().mSaveResult = saveResult;
+    if (DownloadProgress) S().mDownloadProgress = DownloadProgress;
+    DownLoadFile(requestUrl, std::move(parDictionary), std::move(saveResult), std::move(DownloadProgress), progesstype,
+                 savePath, saveName, true);
+}
+
+void NetworkService::DownLoadFile(const std::string& requestUrl, std::any parDictionary, SaveResultAction saveResult,
+                                  DownloadProgressAction DownloadProgress, ProgessType progesstype,
+                                  const std::string& savePath, const std::string& saveName, bool bForOtherCharator) {
+    State& s = S();
+    auto d = std::make_shared<Download>();
+    d->url = getRequestUrl(requestUrl);
+    d->saveName = saveName;
+    d->savePath = savePath;
+    d->requestPar = std::move(parDictionary);
+    d->saveResult = std::move(saveResult);
+    d->progress = std::move(DownloadProgress);
+    d->mode = progesstype;
+    d->forOther = bForOtherCharator;
+
+    // A name from a server list or a profile becomes a file name here: only plain names, and no file touched.
+    NetworkService::Install();
+    const std::string* suit = SuitArchiveValue(d->requestPar);
+    const bool suitNameBad = suit && !Utils::FileUtility::IsSafeFileName(Help::GetSaveBundleName(*suit));
+    if (!Utils::FileUtility::IsSafeFileName(saveName) || suitNameBad) {
+        platform::Log::Error("NetworkService::DownLoadFile name is not a plain file name: '" +
+                             (suitNameBad ? *suit : saveName) + "'");
+        DownloadResultMap m = BaseMap(*d);
+        m.texts[Help::RESULT] = Help::Fail;
+        m.texts[Help::ASSETS_NAME] = saveName;
+        RouteResult(nullptr, d->saveResult, m, d->forOther);
+        return;
+    }
+    d->tempDir = Help::getTempDir();
+    if (!Help::checkNetworkReachability()) {
+        DownloadResultMap m = BaseMap(*d);
+        m.texts[Help::RESULT] = Help::NotNetWork;
+        RouteResult(nullptr, d->saveResult, m, d->forOther);
+        return;
+    }
+    Settings::DeleteKey(saveName);
+    Settings::DeleteKey(saveName + "DownloadProgress");
+    d->stamp = getTimeString();
+
+    platform::HttpRequest request;
+    request.url = d->url;
+    request.stream = true;
+    request.fragmentSize = 4096;
+    request.disableCache = true;
+    RequestRecord record;
+    record.times = d->stamp;
+    record.bDownloadForOtherCharator = bForOtherCharator;
+    request.userData = record;
+
+    platform::HttpCallbacks cb;
+    cb.onResponse = [d](platform::HttpExchange& x) { OnHead(*d, x); };
+    cb.onFragments = [d](platform::HttpExchange&, std::vector<std::string>& fragments) {
+        if (d->resultSent) return;
+        if (d->errorStatus) {
+            // An error body is the server's message, not the file: kept for the result text, no progress.
+            for (const auto& f : fragments)
+                d->errorBody.append(f, 0, std::min(f.size(), kErrorBodyLimit - std::min(kErrorBodyLimit, d->errorBody.size())));
+            return;
+        }
+        ProcessFragments(*d, fragments);
+    };
+    cb.onEnd = [d](platform::HttpExchange& x) { OnEnd(*d, x); };
+
+    if (!Contains(s.live, d->url)) {
+        if (Settings::HasKey(d->ProgressKey())) request.rangeFrom = Settings::GetInt(d->ProgressKey());
+        else Settings::SetInt(d->ProgressKey(), 0);
+        s.queue.push_back(Pending{std::move(request), std::move(cb), d});
+    }
+    s.current.push_back(d->url);
+    Wait();
+    checkAndSendNextRequest();
+}
+
+bool NetworkService::checkAndSendNextRequest() {
+    State& s = S();
+    if (s.requestNow || s.queue.empty()) return false;
+    s.requestNow = true;
+    Pending next = std::move(s.queue.front());
+    s.queue.pop_front();
+    s.live.push_back(next.download->url);
+    next.download->id = platform::HttpClient::Send(std::move(next.request), std::move(next.callbacks));
+    s.running = next.download->id;
+    return true;
+}
+
+void NetworkService::CancalRequest() {
+    State& s = S();
+    s.current.clear();
+    // Queued downloads never start now: their settings keys go with them.
+    for (const Pending& p : s.queue) Settings::DeleteKey(p.download->ProgressKey());
+    s.queue.clear();
+    s.saveResults.clear();
+    s.progressCalls.clear();
+    s.requestNow = false;
+    s.running = 0;
+}
+
+std::size_t NetworkService::GetAssetBundlehttpRequestsListCount() { return S().queue.size(); }
+const std::vector<std::string>& NetworkService::getListForCurrentRequest() { return S().current; }
+const std::vector<std::string>& NetworkService::getListForLiveRequestNow() { return S().live; }
+bool NetworkService::bRequestNow() { return S().requestNow; }
+
+}  // namespace Tavimo::NetWork

@@ -1,0 +1,125 @@
+#pragma once
+// NetworkService: the app's API client and its file-download queue. Everything runs on the main thread; the
+// HTTP client (platform::HttpClient) transfers off it and delivers during the frame's network step.
+//
+// API calls (PostHttpRequest) post a form to a path under the API root and answer through exactly one of two
+// callbacks: the success map {"ReqestResult": the reply's "data" node} or the failure map
+// {"ErrorMessage": text}. A transfer that ends without a usable reply (no response, time-out, abort, a body
+// that is not the {code, data, err_msg} envelope) is a failure with a text saying why.
+//
+// Downloads go one at a time through one queue: the body streams in 4096-byte fragments into a partial file
+// in the bundle folder's "temp/", progress is reported per fragment, and the finished file is moved into the
+// save folder (a suit archive of another user's avatar is unpacked there instead). Each call's result arrives
+// as a download result map. Save names and suit folder names must be plain file names; any other name ends
+// the call with "saveFail" and touches no file.
+#include <any>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "frame/Json.h"
+#include "frame/StringMap.h"
+#include "platform/net/HttpClient.h"
+
+namespace Tavimo::NetWork {
+
+// How download progress is reported.
+enum class ProgessType {
+    augmenter = 0,  // each report is the share of the whole file that one fragment adds
+    fulldose = 1,   // each report is the share received so far
+};
+
+// The success map: "ReqestResult" -> the parsed "data" node of the reply.
+using SuccessMap = std::map<std::string, QFrame::OrderedJson>;
+// The failure map: "ErrorMessage" -> text.
+using FailMap = QFrame::StringMap;
+using HTTPRequestSuccessAction = std::function<void(const SuccessMap&)>;
+using HTTPRequestFailAction = std::function<void(const FailMap&)>;
+
+// A profile entry handed to the other-avatar downloads as their parameter object.
+using KeyValuePair = std::pair<std::string, std::string>;
+
+// The download result map: "SaveBundleName", "result" and (in most maps) "AssetsName" as texts, and
+// "requestPar", the caller's parameter object (empty when there is none).
+struct DownloadResultMap {
+    QFrame::StringMap texts;
+    std::any requestPar;
+    bool Has(const std::string& key) const { return key == "requestPar" ? requestPar.has_value() : texts.contains(key); }
+    std::string Get(const std::string& key) const;
+};
+using SaveResultAction = std::function<void(const DownloadResultMap&)>;
+using DownloadProgressAction = std::function<void(float)>;
+
+// The values the service keeps with each HTTP request (the request's user data).
+struct RequestRecord {
+    Tavimo::NetWork::HTTPRequestSuccessAction HTTPRequestSuccessAction;
+    Tavimo::NetWork::HTTPRequestFailAction HTTPRequestFailAction;
+    std::string times;
+    bool bDownloadForOtherCharator = false;
+};
+
+class NetworkService {
+public:
+    // ---- API
+    // requestDic may be null: then no field at all is sent, not even the common ones.
+    static void PostHttpRequest(const std::string& requestUrl, const QFrame::StringMap* requestDic,
+                                HTTPRequestSuccessAction requestSuccess, HTTPRequestFailAction requestFail);
+    static void PostHttpRequest(const std::string& requestUrl, const QFrame::StringMap& requestDic,
+                                HTTPRequestSuccessAction requestSuccess, HTTPRequestFailAction requestFail) {
+        PostHttpRequest(requestUrl, &requestDic, std::move(requestSuccess), std::move(requestFail));
+    }
+    // The caller's fields in order, then "app_version", "channel" and "sex"; nothing for a null map.
+    static platform::HttpRequest& AddFieldToRequest(const QFrame::StringMap* requestDic, platform::HttpRequest& request);
+    static void addPublicParameter(platform::HttpRequest& request);
+    // `url` when it starts with "http", else BaseURL + url. The host's API root is read on first use.
+    static std::string getRequestUrl(const std::string& url);
+    // MD5 over the app version, the current time and the app key. Nothing sends it.
+    static std::string creatToken();
+    // The completion handler of the API requests (public for the tests of the reply envelope).
+    static void OnRequestFinished(platform::HttpExchange& request);
+
+    // ---- downloads
+    static void DownloadFileForAsset(const std::string& requestUrl, std::any parDictionary, SaveResultAction saveResult,
+                                     DownloadProgressAction DownloadProgress, ProgessType progesstype,
+                                     const std::string& savePath, const std::string& saveName);
+    static void DownloadFileForOtherCharater(const std::string& requestUrl, std::any parDictionary,
+                                             SaveResultAction saveResult, DownloadProgressAction DownloadProgress,
+                                             ProgessType progesstype, const std::string& savePath,
+                                             const std::string& saveName);
+    static void DownLoadFile(const std::string& requestUrl, std::any parDictionary, SaveResultAction saveResult,
+                             DownloadProgressAction DownloadProgress, ProgessType progesstype,
+                             const std::string& savePath, const std::string& saveName, bool bForOtherCharator);
+    static bool checkAndSendNextRequest();
+    // Empties the current-request list, the queue and the per-URL callbacks, and clears the running flag.
+    // A transfer already running goes on; whatever it delivers at its end is dropped.
+    static void CancalRequest();
+    // Milliseconds since 1970-01-01 UTC, in decimal.
+    static std::string getTimeString();
+
+    static void setSaveResultValue(const std::string& url, SaveResultAction action);
+    static SaveResultAction getValueFromSaveResultWithKey(const std::string& url);
+    static void setDownloadProgressValue(const std::string& url, DownloadProgressAction action);
+    static DownloadProgressAction getValueFromDownloadProgressWithKey(const std::string& url);
+
+    // ---- state (the tests read it)
+    static std::size_t GetAssetBundlehttpRequestsListCount();
+    static const std::vector<std::string>& getListForCurrentRequest();
+    static const std::vector<std::string>& getListForLiveRequestNow();
+    static bool bRequestNow();
+
+    // Each download call blocks the main thread for this many milliseconds before the queue moves on.
+    static inline int queueWaitMs = 100;
+    // How the wait is spent; tests replace it to keep the suite fast (or to count the waits).
+    static inline std::function<void(int ms)> blockingWait;
+
+    // Hooks the service into the helper layer (API root sink, download cancel). Safe to call again.
+    static void Install();
+    // Forgets every queue, list, callback and the read root (tests).
+    static void Reset();
+};
+
+}  // namespace Tavimo::NetWork

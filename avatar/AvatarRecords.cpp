@@ -1,0 +1,12 @@
+#include "avatar/AvatarRecords.h"
+
+namespace Tavimo::Characters {
+
+std::map<int, FeatureData> CharacterData::ToMap() const {
+    std::map<int, FeatureData> map;
+    for (const auto& f : feature)
+        if (f) map.emplace(f->type, *f);  // emplace keeps the first of a type
+    return map;
+}
+
+}  // namespace Tavimo::Characters

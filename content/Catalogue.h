@@ -1,0 +1,46 @@
+#pragma once
+// What the sample content holds, as data: one line per item. Adding an item is adding a line here; its look
+// comes from the builder of its part type, steered by the line's colours and style number.
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace tavimo_content {
+
+struct Item {
+    std::string sex;     // "female" or "male"
+    std::string part;    // the part text: "top", "haircut", "eyeshape", ... or "suit"
+    std::string name;    // bundle name (and asset name inside its pack)
+    glm::vec4 colour;    // main colour of the look (garment cloth, hair tint in the icon, iris, lips ...)
+    glm::vec4 accent;    // second colour (stripes, soles, lenses ...)
+    int style = 0;       // which variant of the part's shape
+    std::string category;  // suits: the category ("parent_name") they are listed under
+    std::string extra;     // suits: "hidehair" or ""
+};
+
+const std::vector<Item>& Catalogue();
+
+// The default bundle names that ship with the app, in their fixed order (one name occurs twice).
+const std::vector<std::string>& DefaultBundleNames();
+
+// Colour palettes of the feature lists ("color" member), 8-bit channels.
+struct Palette {
+    std::string part;
+    std::vector<glm::ivec4> colours;
+};
+const std::vector<Palette>& Palettes();
+// Skin colours of the "skincolor" list.
+const std::vector<glm::ivec4>& SkinColours();
+
+// Scenario packs and built-in scenarios: body clip style and length in seconds.
+struct ScenarioItem {
+    std::string sex;
+    std::string name;
+    int motion = 0;      // 0 idle sway, 1 wave, 2 turn and pose
+    float seconds = 2;
+    bool gif = true;     // a GIF pack (else a built-in idle scenario)
+};
+const std::vector<ScenarioItem>& Scenarios();
+
+}  // namespace tavimo_content

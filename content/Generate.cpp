@@ -1,0 +1,315 @@
+// tavimo_content_gen: writes the sample content tree from the catalogue.
+//
+//   tavimo_content_gen <data dir> [--base-url URL]
+//
+// <data dir>/content   what the local content server serves: api/ replies, packs/, suits/, gif/, icons/,
+//                      bundles/ (a pre-filled feature bundle folder: defaults under their bare names, every
+//                      other item under its local save name), profiles/
+// <data dir>/resources built-in resources: Characters/ (avatar templates and clips), MyHomeAnimation/, Icons/
+//
+// The output depends only on the catalogue and the base URL: the same run gives the same bytes.
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+
+#include "content/Catalogue.h"
+#include "content/Output.h"
+#include "content/Parts.h"
+#include "content/StringHash.h"
+#include "platform/assets/Gltf.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using namespace tavimo_content;
+
+namespace {
+
+struct Context {
+    fs::path content, resources;
+    std::string baseUrl;
+    std::set<std::string> defaults;
+    int errors = 0;
+};
+
+void Fail(Context& c, const std::string& why) {
+    std::fprintf(stderr, "tavimo_content_gen: %s\n", why.c_str());
+    ++c.errors;
+}
+
+std::vector<uint8_t> Glb(Context& c, const platform::Model& m, const std::string& what) {
+    std::string why;
+    if (!m.Validate(&why)) Fail(c, what + ": invalid model: " + why);
+    auto bytes = platform::ExportGlb(m, &why);
+    if (bytes.empty()) Fail(c, what + ": " + why);
+    return bytes;
+}
+
+void Write(Context& c, const fs::path& p, const std::vector<uint8_t>& bytes) {
+    std::string why;
+    if (!WriteBytes(p, bytes, &why)) Fail(c, why);
+}
+void WriteJson(Context& c, const fs::path& p, const json& j) {
+    std::string why;
+    if (!WriteText(p, j.dump(2) + "\n", &why)) Fail(c, why);
+}
+
+// Item value of a downloadable item: iOS URL, Android URL, bundle name.
+struct Urls {
+    std::string ios, android;
+    std::string Value(const std::string& name) const { return ios + "," + android + "," + name; }
+};
+Urls UrlsFor(const Context& c, const std::string& relative) {
+    return {c.baseUrl + relative + "?platform=ios", c.baseUrl + relative};
+}
+
+// The local file name a download of this item gets in the bundle folder.
+std::string LocalName(const Context& c, const Urls& u, const std::string& name) {
+    return c.defaults.count(name) ? name : SaveName(u.android, name);
+}
+
+PackBuilder PackOf(Context& c, const Item& it) {
+    PackBuilder p;
+    const std::string& part = it.part;
+    if (part == "eyeball" || part == "mouth" || part == "beard" || part == "eyelash") {
+        p.Add(it.name, "Texture2D", it.name + ".png", PaintTextureItem(it));
+    } else if (part == "eyeshape") {
+        const json asset = {{"type", "EyeShapeAsset"},
+                            {"fields", {{"index", it.style}, {"model", {{"asset", it.name + "_model"}}}}}};
+        p.Add(it.name, "Json", it.name + ".json", Bytes(asset.dump()));
+        p.Add(it.name + "_model", "GameObject", it.name + "_model.glb",
+              Glb(c, BuildEyeModel(it.name + "_model", it.style, it.sex), it.name));
+    } else if (part == "eyemakeup") {
+        json textures = json::array();
+        for (int e = 0; e < EyeShapeCount(); ++e) textures.push_back({{"asset", it.name + "_" + std::to_string(e)}});
+        p.Add(it.name, "Json", it.name + ".json", Bytes(json{{"type", "EyeMakeupAsset"}, {"fields", {{"textures", textures}}}}.dump()));
+        for (int e = 0; e < EyeShapeCount(); ++e)
+            p.Add(it.name + "_" + std::to_string(e), "Texture2D", it.name + "_" + std::to_string(e) + ".png", PaintMakeup(it, e));
+    } else {
+        p.Add(it.name, "GameObject", it.name + ".glb", Glb(c, BuildPartModel(it), it.name));
+    }
+    return p;
+}
+
+// The garments of a suit, as items of their own part types.
+std::vector<Item> SuitGarments(const Item& suit) {
+    const bool female = suit.sex == "female";
+    const bool heels = female && suit.style == 1;
+    return {
+        {suit.sex, "top", suit.name + "_tops", suit.colour, glm::vec4(1), suit.style == 1 ? 1 : 2},
+        {suit.sex, "bottom", suit.name + "_bottoms", suit.accent, suit.accent, female && suit.style == 0 ? 1 : (female ? 0 : 3)},
+        {suit.sex, "shoe", suit.name + (heels ? "_shoes_highheel" : "_shoes"), heels ? glm::vec4(0.15f, 0.15f, 0.2f, 1) : glm::vec4(0.96f, 0.96f, 0.96f, 1),
+         glm::vec4(0.3f, 0.3f, 0.35f, 1), heels ? 1 : 0},
+    };
+}
+
+json ListEntry(const Context& c, const Item& it, const std::string& uid, const Urls& u, const std::string& isColor) {
+    const std::string icon = c.baseUrl + "icons/" + it.sex + "/" + it.part + "/" + it.name + ".png";
+    return {{"uid", uid},
+            {"res_name", it.name},
+            {"res_version", "1"},
+            {"icon_url", icon},
+            {"new_icon", icon},
+            {"download_url_all", u.ios + "," + u.android},
+            {"last_sup_app_version", "1.0.0"},
+            {"is_color", isColor},
+            {"extra_info", it.extra},
+            {"parent_name", it.category}};
+}
+
+json Label(const std::string& title, const std::string& parent, const std::string& icon) {
+    return {{"uid", ""}, {"res_name", title}, {"res_version", "1"}, {"icon_url", icon}, {"new_icon", icon},
+            {"download_url_all", ""}, {"last_sup_app_version", "1.0.0"}, {"is_color", "0"}, {"extra_info", ""},
+            {"parent_name", parent}};
+}
+
+json Colours(const std::vector<glm::ivec4>& colours) {
+    json a = json::array();
+    for (const auto& col : colours) a.push_back({{"r", col.r}, {"g", col.g}, {"b", col.b}, {"a", col.a}});
+    return a;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: tavimo_content_gen <data dir> [--base-url URL]\n");
+        return 2;
+    }
+    Context c;
+    const fs::path data = argv[1];
+    c.baseUrl = "http://127.0.0.1:8080/";
+    for (int i = 2; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "--base-url") c.baseUrl = argv[++i];
+    if (c.baseUrl.empty() || c.baseUrl.back() != '/') c.baseUrl += "/";
+    c.content = data / "content";
+    c.resources = data / "resources";
+    for (const auto& n : DefaultBundleNames()) c.defaults.insert(n);
+    std::error_code ec;
+    fs::remove_all(c.content, ec);
+    for (const char* sub : {"Characters", "MyHomeAnimation", "Icons"}) fs::remove_all(c.resources / sub, ec);
+
+    std::map<std::string, json> lists;     // "<part>" -> info entries (both sexes, a label before each sex)
+    std::map<std::string, json> values;    // "<sex><part>" -> item value of the item after the default
+    json suitList = json::array(), old2new = json::array();
+    std::map<std::string, std::vector<Item>> defaultsBySex;
+    int uid = 1;
+
+    for (const std::string sex : {"female", "male"}) {
+        std::set<std::string> labelled;
+        for (const Item& it : Catalogue()) {
+            if (it.sex != sex) continue;
+            if (c.defaults.count(it.name) && it.part != "suit") defaultsBySex[sex].push_back(it);
+            if (it.part == "suit") {
+                // A suit: a flat zip of three garment packs and the body image.
+                const std::string rel = "suits/" + sex + "/" + it.name + ".zip";
+                const Urls u = UrlsFor(c, rel);
+                std::vector<ZipItem> files;
+                for (const Item& g : SuitGarments(it)) {
+                    if (c.defaults.count(it.name)) defaultsBySex[sex].push_back(g);
+                    std::string why;
+                    fs::path tmp = c.content / ".tmp" / g.name;
+                    if (!PackOf(c, g).Write(tmp, &why)) Fail(c, why);
+                    std::vector<uint8_t> bytes(fs::file_size(tmp));
+                    FILE* f = std::fopen(tmp.string().c_str(), "rb");
+                    if (f) {
+                        if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) Fail(c, "read " + tmp.string());
+                        std::fclose(f);
+                    }
+                    files.push_back({g.name, bytes});
+                }
+                files.push_back({it.name + "_body_all.png", PaintBodyTexture(glm::vec4(glm::vec3(it.accent) * 0.8f, 1), true)});
+                std::string why;
+                if (!WriteZip(c.content / rel, files, &why)) Fail(c, why);
+                const fs::path folder = c.content / "bundles" / LocalName(c, u, it.name);
+                for (const ZipItem& z : files) Write(c, folder / z.name, z.bytes);
+                Write(c, c.content / "icons" / sex / "suit" / (it.name + ".png"), PaintIcon(it));
+                if (!labelled.count(it.category)) {
+                    labelled.insert(it.category);
+                    suitList.push_back(Label(it.category, it.category, c.baseUrl + "icons/" + sex + "/suit/" + it.name + ".png"));
+                }
+                suitList.push_back(ListEntry(c, it, std::to_string(uid++), u, "0"));
+                if (!c.defaults.count(it.name)) values[sex + "suit"] = u.Value(it.name);
+                continue;
+            }
+            const std::string rel = "packs/" + sex + "/" + it.part + "/" + it.name;
+            const Urls u = UrlsFor(c, rel);
+            std::string why;
+            const PackBuilder pack = PackOf(c, it);
+            if (!pack.Write(c.content / rel, &why)) Fail(c, why);
+            if (!pack.Write(c.content / "bundles" / LocalName(c, u, it.name), &why)) Fail(c, why);
+            Write(c, c.content / "icons" / sex / it.part / (it.name + ".png"), PaintIcon(it));
+            json& list = lists[it.part];
+            if (!list.is_array()) list = json::array();
+            if (!labelled.count(it.part)) {
+                labelled.insert(it.part);
+                list.push_back(Label(sex, "", ""));
+            }
+            const bool colourable = it.part == "eyeball" || it.part == "glass" || it.part == "mouth" || it.part == "beard";
+            list.push_back(ListEntry(c, it, std::to_string(uid++), u, colourable ? "1" : "0"));
+            if (!c.defaults.count(it.name) && !values.count(sex + it.part)) values[sex + it.part] = u.Value(it.name);
+            old2new.push_back({{"res_name", it.name}, {"download_url_all", u.Value(it.name)}});
+        }
+    }
+    fs::remove_all(c.content / ".tmp", ec);
+
+    // Built-in avatar templates.
+    struct T {
+        const char* name;
+        const char* sex;
+        TemplateFamily family;
+    };
+    const T templates[] = {
+        {"FemaleCharacter", "female", TemplateFamily::Spawner},       {"MaleCharacter", "male", TemplateFamily::Spawner},
+        {"OtherFemaleCharacter", "female", TemplateFamily::Friend},   {"OtherMaleCharacter", "male", TemplateFamily::Friend},
+        {"FemaleNormalCharacter", "female", TemplateFamily::Manager}, {"MaleNormalCharacter", "male", TemplateFamily::Manager},
+        {"FemalePhotoCharacter", "female", TemplateFamily::Manager},  {"MalePhotoCharacter", "male", TemplateFamily::Manager},
+        {"FemaleMemojiCharacter", "female", TemplateFamily::Manager}, {"MaleMemojiCharacter", "male", TemplateFamily::Manager},
+    };
+    for (const T& t : templates)
+        Write(c, c.resources / "Characters" / (std::string(t.name) + ".glb"),
+              Glb(c, BuildAvatarTemplate(t.name, t.sex, t.family, defaultsBySex[t.sex]), t.name));
+    for (const Item& it : Catalogue())
+        if (it.part == "eyeshape") {
+            platform::Model eye = BuildEyeModel(it.name + "_model", it.style, it.sex);
+            Write(c, c.resources / "Characters" / "Clips" / (it.name + "_model_blink.glb"), Glb(c, eye, it.name + " blink"));
+        }
+
+    // Scenarios: built-in idles and GIF packs.
+    json gifList = json::array();
+    for (const ScenarioItem& s : Scenarios()) {
+        std::vector<std::pair<std::string, platform::Model>> clips;
+        clips.emplace_back(s.name + "_body", BuildBodyClip(s.name + "_body", s.motion, s.seconds));
+        for (int e = 0; e < EyeShapeCount(); ++e)
+            clips.emplace_back(s.name + "_eye" + std::to_string(e), BuildEyeClip(s.name + "_eye" + std::to_string(e), e, s.seconds));
+        if (!s.gif) {
+            Write(c, c.resources / "MyHomeAnimation" / (s.name + ".glb"),
+                  Glb(c, BuildScenarioTemplate(s, "MyHomeAnimation/" + s.name), s.name));
+            for (auto& [n, m] : clips) Write(c, c.resources / "MyHomeAnimation" / (n + ".glb"), Glb(c, m, n));
+            continue;
+        }
+        PackBuilder p;
+        p.Add(s.name, "GameObject", s.name + ".glb", Glb(c, BuildScenarioTemplate(s, s.name), s.name));
+        for (auto& [n, m] : clips) p.Add(n, "AnimationClip", n + ".glb", Glb(c, m, n));
+        const std::string rel = "gif/" + s.sex + "/" + s.name;
+        std::string why;
+        if (!p.Write(c.content / rel, &why)) Fail(c, why);
+        const Urls u = UrlsFor(c, rel);
+        Item icon{s.sex, "suit", s.name, s.sex == "female" ? glm::vec4(0.98f, 0.6f, 0.7f, 1) : glm::vec4(0.5f, 0.7f, 0.95f, 1),
+                  glm::vec4(0.4f, 0.4f, 0.5f, 1), 0};
+        Write(c, c.content / "icons" / s.sex / "gif" / (s.name + ".png"), PaintIcon(icon));
+        json e = ListEntry(c, icon, std::to_string(uid++), u, "0");
+        e["icon_url"] = e["new_icon"] = c.baseUrl + "icons/" + s.sex + "/gif/" + s.name + ".png";
+        e["parent_name"] = s.sex;
+        gifList.push_back(e);
+    }
+
+    // Default icons that ship with the app.
+    Write(c, c.resources / "Icons" / "female_defaultIcon.png", PaintIcon({"female", "suit", "", glm::vec4(0.9f, 0.9f, 0.9f, 1), glm::vec4(0.8f, 0.8f, 0.8f, 1), 0}));
+    Write(c, c.resources / "Icons" / "male_defaultIcon.png", PaintIcon({"male", "suit", "", glm::vec4(0.9f, 0.9f, 0.9f, 1), glm::vec4(0.8f, 0.8f, 0.8f, 1), 0}));
+
+    // API replies: the "data" of each call.
+    const fs::path api = c.content / "api" / "v1";
+    for (auto& [part, info] : lists) {
+        json reply = {{"info", info}};
+        for (const Palette& pal : Palettes())
+            if (pal.part == part) reply["color"] = Colours(pal.colours);
+        WriteJson(c, api / "get_body_list_info" / ("type_" + part + ".json"), reply);
+    }
+    WriteJson(c, api / "get_body_list_info" / "type_skincolor.json", {{"info", Colours(SkinColours())}});
+    WriteJson(c, api / "get_body_list_info.json", {{"info", json::array()}});
+    WriteJson(c, api / "get_suit_list_info" / "type_suit_new.json", {{"info", suitList}});
+    WriteJson(c, api / "get_suit_list_info.json", {{"info", suitList}});
+    WriteJson(c, api / "get_gif_animation_info.json", {{"info", gifList}});
+    WriteJson(c, api / "get_version_check.json", {{"res_version", "1"}, {"is_change", "1"}});
+    WriteJson(c, api / "get_old2new_data.json", old2new);
+    for (const std::string sex : {"0", "1"}) {
+        const bool female = sex == "0";
+        json types = json::array();
+        for (const char* t : {"head", "haircut", "eyebrow", "eyeshape", "eyeball", "mouth", "glass"})
+            types.push_back({{"type", t}, {"normal_icon", c.baseUrl + "icons/types/" + t + ".png"}, {"pressed_icon", c.baseUrl + "icons/types/" + t + "_on.png"}});
+        for (const char* t : female ? std::vector<const char*>{"eyemakeup", "eyelash"} : std::vector<const char*>{"beard"})
+            types.push_back({{"type", t}, {"normal_icon", c.baseUrl + "icons/types/" + t + ".png"}, {"pressed_icon", c.baseUrl + "icons/types/" + t + "_on.png"}});
+        WriteJson(c, api / "get_body_type_list_info" / ("sex_" + sex + ".json"), {{"body_type", types}});
+    }
+
+    // Sample profiles: a downloaded item value where the catalogue has one, else the default's bare name.
+    for (const std::string sex : {"female", "male"}) {
+        json profile = json::object();
+        for (const Item& it : defaultsBySex[sex]) {
+            if (it.part == "top" || it.part == "bottom" || it.part == "shoe") continue;  // dressed by the suit
+            const std::string key = sex + it.part;
+            profile[key] = (it.part == "haircut" || it.part == "glass") && values.count(key) ? json(values[key]) : json(it.name);
+        }
+        for (const Item& it : Catalogue())
+            if (it.sex == sex && it.part == "suit" && c.defaults.count(it.name)) profile[sex + "suit"] = it.name;
+        WriteJson(c, c.content / "profiles" / (sex + ".json"), profile);
+    }
+
+    if (c.errors) {
+        std::fprintf(stderr, "tavimo_content_gen: %d errors\n", c.errors);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,87 @@
+#pragma once
+// An in-process stand-in for the host plug-in: text getters answer from `answers`, calls with text
+// arguments are recorded. Installed for the life of the object.
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "frame/HomeNative.h"
+#include "platform/NativePlugin.h"
+
+namespace testhost {
+
+struct FakeHost {
+    std::map<std::string, std::string> answers;
+    struct Call {
+        std::string name;
+        std::vector<std::string> texts;
+    };
+    std::vector<Call> calls;
+
+    FakeHost() {
+        Current() = this;
+        platform::NativePlugin::SetResolver([](const char* name) -> void* { return Lookup(name); });
+        HomeNative::ForgetEntryPoints();
+    }
+    ~FakeHost() {
+        platform::NativePlugin::SetResolver(nullptr);
+        HomeNative::ForgetEntryPoints();
+        Current() = nullptr;
+    }
+    FakeHost(const FakeHost&) = delete;
+    FakeHost& operator=(const FakeHost&) = delete;
+
+    std::vector<Call> CallsOf(const std::string& name) const {
+        std::vector<Call> out;
+        for (const auto& c : calls)
+            if (c.name == name) out.push_back(c);
+        return out;
+    }
+
+    static FakeHost*& Current() {
+        static FakeHost* current = nullptr;
+        return current;
+    }
+
+private:
+    template <std::size_t N>
+    struct Name {
+        char text[N];
+        constexpr Name(const char (&v)[N]) {
+            for (std::size_t i = 0; i < N; ++i) text[i] = v[i];
+        }
+    };
+    template <Name N>
+    static char* Get() {
+        auto* self = Current();
+        self->calls.push_back({N.text, {}});
+        auto it = self->answers.find(N.text);
+        if (it == self->answers.end()) return nullptr;
+        char* out = static_cast<char*>(std::malloc(it->second.size() + 1));
+        std::memcpy(out, it->second.c_str(), it->second.size() + 1);
+        return out;
+    }
+    template <Name N>
+    static void Text1(const char* a) { Current()->calls.push_back({N.text, {a ? a : ""}}); }
+    template <Name N>
+    static void None() { Current()->calls.push_back({N.text, {}}); }
+
+    static void* Lookup(const char* name) {
+        static const std::map<std::string, void*> table = {
+            {"_getCurrentFeatureSaveBundleFolder", reinterpret_cast<void*>(&Get<"_getCurrentFeatureSaveBundleFolder">)},
+            {"_getCurrentUserInfoFolder", reinterpret_cast<void*>(&Get<"_getCurrentUserInfoFolder">)},
+            {"_getRootUrl", reinterpret_cast<void*>(&Get<"_getRootUrl">)},
+            {"_getAppCurrentVersion", reinterpret_cast<void*>(&Get<"_getAppCurrentVersion">)},
+            {"_getDid", reinterpret_cast<void*>(&Get<"_getDid">)},
+            {"_unityFeatureItemTapEvent", reinterpret_cast<void*>(&Text1<"_unityFeatureItemTapEvent">)},
+            {"_unityFeatureChangeEvent", reinterpret_cast<void*>(&Text1<"_unityFeatureChangeEvent">)},
+            {"_unityFeatureInvariant", reinterpret_cast<void*>(&None<"_unityFeatureInvariant">)},
+        };
+        auto it = table.find(name);
+        return it == table.end() ? nullptr : it->second;
+    }
+};
+
+}  // namespace testhost
