@@ -76,6 +76,13 @@ TEST_F(Pointer, TapsByPathReachTheBoundMethodOnlyOnActiveInteractableButtons) {
          0},
         {"by screen position at the button's centre (scale 2)", [] { return EventSystem::Tap(Vector2{300, 300}); }, 1},
         {"by screen position on the panel beside the buttons", [] { return EventSystem::Tap(Vector2{400, 380}); }, 0},
+        {"by screen position where an inactive page's button lies", [] { return EventSystem::Tap(Vector2{400, 300}); }, 0},
+        {"the same spot once the page is shown",
+         [] {
+             GameObject::Find("Canvas")->transform().Find("Hidden")->gameObject()->SetActive(true);
+             return EventSystem::Tap(Vector2{400, 300});
+         },
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
