@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "assets/AssetsBoot.h"
+#include "avatar/AvatarBoot.h"
 #include "frame/ActivityComponents.h"
 #include "frame/Home.h"
 #include "platform/App.h"
@@ -20,6 +21,7 @@ void RegisterTypes() {
     HelperLayer::Register();
     HelperLayer::InstallServices();
     AssetsBoot::Register();
+    AvatarBoot::Register();
 }
 
 void RegisterScenes() {
