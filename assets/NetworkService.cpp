@@ -206,12 +206,19 @@ void ProcessFragments(Download& d, std::vector<std::string>& fragments) {
     Settings::Save();
 }
 
+// The item value of a suit archive to unpack, or null.
+const std::string* SuitArchiveValue(const std::any& requestPar) {
+    const auto* pair = std::any_cast<KeyValuePair>(&requestPar);
+    if (pair && pair->first.find("suit") != std::string::npos && pair->second.find(".zip") != std::string::npos)
+        return &pair->second;
+    return nullptr;
+}
+
 // The finished body: unpack a suit archive of another user's avatar, else move the file into place.
 std::string Place(Download& d) {
     const std::string partial = d.PartialFile();
-    const auto* pair = std::any_cast<KeyValuePair>(&d.requestPar);
-    if (pair && pair->first.find("suit") != std::string::npos && pair->second.find(".zip") != std::string::npos) {
-        std::string folderName = Help::GetSaveBundleName(pair->second);
+    if (const std::string* suit = SuitArchiveValue(d.requestPar)) {
+        std::string folderName = Help::GetSaveBundleName(*suit);
         if (!Utils::FileUtility::IsSafeFileName(folderName)) {
             platform::Log::Error("NetworkService suit folder name is not a plain file name: '" + folderName + "'");
             return Help::Fail;
@@ -358,6 +365,7 @@ platform::HttpRequest& NetworkService::AddFieldToRequest(const QFrame::StringMap
 
 void NetworkService::PostHttpRequest(const std::string& requestUrl, const QFrame::StringMap* requestDic,
                                      HTTPRequestSuccessAction requestSuccess, HTTPRequestFailAction requestFail) {
+    Install();
     const std::string app = platform::App::identifier();
     const std::string did = HostText(&HomeNative::_getDid, "_getDid");
     const std::string version = HostText(&HomeNative::_getAppCurrentVersion, "_getAppCurrentVersion");
@@ -471,8 +479,12 @@ void NetworkService::DownLoadFile(const std::string& requestUrl, std::any parDic
     d->forOther = bForOtherCharator;
 
     // A name from a server list or a profile becomes a file name here: only plain names, and no file touched.
-    if (!Utils::FileUtility::IsSafeFileName(saveName)) {
-        platform::Log::Error("NetworkService::DownLoadFile save name is not a plain file name: '" + saveName + "'");
+    NetworkService::Install();
+    const std::string* suit = SuitArchiveValue(d->requestPar);
+    const bool suitNameBad = suit && !Utils::FileUtility::IsSafeFileName(Help::GetSaveBundleName(*suit));
+    if (!Utils::FileUtility::IsSafeFileName(saveName) || suitNameBad) {
+        platform::Log::Error("NetworkService::DownLoadFile name is not a plain file name: '" +
+                             (suitNameBad ? *suit : saveName) + "'");
         DownloadResultMap m = BaseMap(*d);
         m.texts[Help::RESULT] = Help::Fail;
         m.texts[Help::ASSETS_NAME] = saveName;

@@ -73,7 +73,8 @@ void ResLoader::StartRequest(const std::string& path, TextureCallback callback) 
 
 platform::Task ResLoader::LoadWWWTexture(std::string path) {
     auto download = platform::TextureDownload::Start(path);
-    co_await platform::WaitUntil([download] { return download->isDone(); });
+    platform::WaitUntil finished([download] { return download->isDone(); });  // named: see ResourceManager.h
+    co_await finished;
     m_AssetLoading.erase(std::remove(m_AssetLoading.begin(), m_AssetLoading.end(), path), m_AssetLoading.end());
     std::shared_ptr<Texture2D> tex;
     if (!download->error().empty()) {

@@ -76,7 +76,8 @@ platform::Task ResourceManager::LoadAssetBundleAsyncImpl(std::string abName,
                 if (it != _loadingAssetBundles.end()) _loadingAssetBundles.erase(it);
             }
         } unlist{key};
-        co_await platform::WaitUntil([op] { return op->isDone; });
+        platform::WaitUntil opened([op] { return op->isDone; });
+        co_await opened;
         if (!op->pack) {
             platform::Log::Error("ResourceManager::LoadAssetBundleImpl load error => " + abName);
             co_return;

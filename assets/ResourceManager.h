@@ -121,15 +121,21 @@ void ResourceManager::LoadAssetAsync(const std::string& abName, const std::strin
 template <class T>
 platform::Task ResourceManager::LoadAssetAsyncImpl(std::string abName, std::string assetName,
                                                    std::function<void(std::shared_ptr<T>)> callback) {
+    // Awaited objects are named locals: g++ 12 can destroy a temporary with a destructor twice when it
+    // sits inside a co_await expression.
     auto delivered = std::make_shared<std::shared_ptr<platform::AssetPack>>();
-    co_await LoadAssetBundleAsyncImpl(abName, [delivered](std::shared_ptr<platform::AssetPack> p) { *delivered = p; },
-                                      true);
+    std::function<void(std::shared_ptr<platform::AssetPack>)> store = [delivered](std::shared_ptr<platform::AssetPack> p) {
+        *delivered = std::move(p);
+    };
+    platform::Task open = LoadAssetBundleAsyncImpl(abName, store, true);
+    co_await open;
     if (!*delivered) {
         if (callback) callback(nullptr);
         co_return;
     }
     auto op = (*delivered)->LoadAssetAsync(assetName);
-    co_await platform::WaitUntil([op] { return op->isDone; });
+    platform::WaitUntil loaded([op] { return op->isDone; });
+    co_await loaded;
     // Another type than asked for answers none, like a missing asset.
     std::shared_ptr<T> result = Convert<T>(op->asset);
     if (callback) callback(result);

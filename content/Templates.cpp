@@ -17,11 +17,12 @@ namespace {
 class Doc {
 public:
     Model m;
-    int Add(int node, const std::string& type, json fields = json::object()) {
+    int Add(int node, const std::string& type, json fields = json::object(), bool enabled = true) {
         auto& list = m.nodes[node].components;
         if (!list.is_array()) list = json::array();
         const int id = next_++;
         json c = {{"type", type}, {"id", id}};
+        if (!enabled) c["enabled"] = false;
         if (!fields.empty()) c["fields"] = std::move(fields);
         list.push_back(std::move(c));
         return id;
@@ -102,8 +103,10 @@ platform::Model BuildAvatarTemplate(const std::string& name, const std::string& 
     };
     const int body = addMeshNode("Body", BuildBodyMesh(sex));
     const int leg = addMeshNode("Leg", BuildLegMesh(false));
-    auto heel = BuildLegMesh(true);
-    d.m.meshes.push_back(heel);  // held for the shoe updater; shown only with high heels
+    // The high-heel leg rides on a node of its own whose renderer is disabled: the shoe updater takes its
+    // mesh for the leg renderer when high heels are worn.
+    const int heelLeg = addMeshNode("LegHighHeel", BuildLegMesh(true));
+    d.Add(heelLeg, "SkinnedMeshRenderer", json::object(), false);
 
     // Parts with their default look.
     auto part = [&](const std::string& partName, const std::string& node) {
@@ -268,6 +271,21 @@ platform::Model BuildScenarioTemplate(const ScenarioItem& s, const std::string& 
     for (int e = 0; e < EyeShapeCount(); ++e) eyes.push_back({{"asset", prefix + "_eye" + std::to_string(e)}});
     json slot = {{"parent", d.T(anchor)}, {"bodyClip", {{"asset", prefix + "_body"}}}, {"eyeAnimations", eyes}};
     if (!s.gif) {
+        // A soft round shadow under the avatar.
+        const int shadow = d.m.AddNode("Shadow", root);
+        ShapeBuilder disc("Shadow_disc");
+        disc.Tube(0, {0, 0.002f, 0}, {0, 0.003f, 0}, {0.22f, 0.2f}, {0.22f, 0.2f}, 0, 0, 20, 1, false, true);
+        auto mesh = disc.Finish({glm::vec3(0)});
+        mesh->boneWeights.clear();
+        mesh->bindposes.clear();
+        auto mat = std::make_shared<platform::Material>("Unlit/Transparent");
+        mat->name = "Shadow";
+        mat->SetColor("_Color", glm::vec4(0, 0, 0, 0.18f));
+        d.m.meshes = {mesh};
+        d.m.materials = {mat};
+        d.m.nodes[shadow].mesh = 0;
+        d.m.nodes[shadow].materials = {0};
+        d.Add(shadow, "MeshRenderer");
         d.Add(root, "Scenario", {{"animationPlayer", nullptr}, {"animations", json::array({slot})}});
         return d.m;
     }

@@ -1,9 +1,13 @@
 #include "frame/ActivityComponents.h"
 
+#include <algorithm>
+
 #include "avatar/CharacterProfile.h"
 #include "frame/FrameServices.h"
 #include "frame/Help.h"
 #include "frame/NetWorkCheck.h"
+#include "platform/Log.h"
+#include "platform/assets/Texture.h"
 
 namespace Utils {
 
@@ -23,6 +27,45 @@ void AcitivityEventNotifier::Register() {
         .Field("onDisableEvent", &AcitivityEventNotifier::onDisableEvent);
 }
 
+void Logger::Register() {
+    platform::TypeRegistry::Register<Logger>("Logger").Field("permanent", &Logger::permanent);
+}
+
+void LogPanel::Awake() {
+    if (!logText) platform::Log::Error("Log Text is missing!");
+    if (!bugNo) platform::Log::Error("Log No. is missing!");
+}
+
+void LogPanel::Register() {
+    platform::TypeRegistry::Register<LogPanel>("LogPanel")
+        .Field("logText", &LogPanel::logText)
+        .Field("bugNo", &LogPanel::bugNo)
+        .Field("lastLog", &LogPanel::lastLog)
+        .Method("Send", &LogPanel::Send)
+        .Method("Save", &LogPanel::Save);
+}
+
+void Watermark::Combine(const platform::Texture2D& watermark, platform::Texture2D& target) {
+    const int w = std::min(watermark.width(), target.width());
+    const int h = std::min(watermark.height(), target.height());
+    auto blend = [](std::uint8_t over, std::uint8_t under, float alpha) {
+        float v = over / 255.0f * alpha + under / 255.0f * (1.0f - alpha);
+        return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+    };
+    // Rows are stored top-down; the block sits at the bottom of both images.
+    for (int y = 0; y < h; ++y) {
+        const int wy = watermark.height() - 1 - y;
+        const int ty = target.height() - 1 - y;
+        for (int x = 0; x < w; ++x) {
+            platform::Rgba8 over = watermark.GetPixel(x, wy);
+            platform::Rgba8 under = target.GetPixel(x, ty);
+            float alpha = over.a / 255.0f;
+            target.SetPixel(x, ty, {blend(over.r, under.r, alpha), blend(over.g, under.g, alpha),
+                                    blend(over.b, under.b, alpha), blend(over.a, under.a, alpha)});
+        }
+    }
+}
+
 }  // namespace Utils
 
 void Unzip::Register() { platform::TypeRegistry::Register<Unzip>("Unzip"); }
@@ -33,6 +76,8 @@ void Register() {
     NetWorkCheck::Register();
     Utils::AcitivityEventNotifier::Register();
     Unzip::Register();
+    Utils::Logger::Register();
+    Utils::LogPanel::Register();
 }
 
 void InstallServices() {

@@ -1,8 +1,15 @@
 #pragma once
 // Small components of the helper layer.
+#include <memory>
+
+#include "frame/Singletons.h"
 #include "platform/Event.h"
 #include "platform/Object.h"
 #include "platform/TypeRegistry.h"
+
+namespace platform {
+class Texture2D;
+}
 
 namespace Utils {
 
@@ -18,6 +25,35 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     static void Register();
+};
+
+// The single log component; no members of its own.
+class Logger : public MonoSingleton<Logger> {
+public:
+    static void Register();
+};
+
+// The in-app log panel: a text label and a bug-number input. Each missing reference is logged when it
+// is created; its frame step, Send and Save do nothing.
+class LogPanel : public platform::Component {
+public:
+    static constexpr int MAX_DISPLAY_BYTES = 1024;
+    platform::Ref<platform::Component> logText;
+    platform::Ref<platform::Component> bugNo;
+    std::string lastLog;
+
+    void Awake() override;
+    void Update() override {}
+    void Send() {}
+    void Save() {}
+    static void Register();
+};
+
+// Blends a watermark over the lower-left block of a texture (the block is the smaller of the two sizes):
+// result = watermark * watermark alpha + target * (1 - watermark alpha), on all four channels.
+// The target's pixels change in memory; uploading them is the caller's step.
+struct Watermark {
+    static void Combine(const platform::Texture2D& watermark, platform::Texture2D& target);
 };
 
 }  // namespace Utils

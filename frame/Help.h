@@ -79,6 +79,9 @@ public:
     static Dictionary GetfilePathWithRootFilePath(const std::string& path);
 
     // ---- file helpers on those folders
+    // Bundle folder + saveName, or "" (logged) when saveName is not a plain file name. Every caller that
+    // turns a save name from outside into a path goes through here.
+    static std::string GetBundleFilePath(const std::string& saveName);
     static bool HaveFileExistsWithPath(const std::string& filePath);
     static void DelAssetBundleWithSaveName(const std::string& saveBundleName);
     static void DelBadFile(const std::string& name);

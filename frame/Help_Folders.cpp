@@ -49,6 +49,14 @@ std::string Help::GetSaveFilePath() { return platform::App::persistentDataPath()
 
 std::string Help::GetChannelPlanfrom() { return "android"; }
 
+std::string Help::GetBundleFilePath(const std::string& saveName) {
+    if (!Utils::FileUtility::IsSafeFileName(saveName)) {
+        platform::Log::Error("Help::GetBundleFilePath refusing name '" + saveName + "'");
+        return "";
+    }
+    return GetBodyABSaveFolder() + saveName;
+}
+
 bool Help::HaveFileExistsWithPath(const std::string& filePath) {
     std::error_code ec;
     return !filePath.empty() && fs::is_regular_file(filePath, ec);
@@ -59,7 +67,7 @@ void Help::DelAssetBundleWithSaveName(const std::string& saveBundleName) {
         platform::Log::Error("Help::DelAssetBundleWithSaveName refusing name '" + saveBundleName + "'");
         return;
     }
-    fs::path file = GetBodyABSaveFolder() + saveBundleName;
+    fs::path file = GetBundleFilePath(saveBundleName);
     if (fs::exists(fs::symlink_status(file))) fs::remove_all(file);
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "assets/AssetsBoot.h"
+#include "assets/NetworkService.h"
 #include "avatar/AvatarBoot.h"
 #include "frame/ActivityComponents.h"
 #include "frame/Home.h"
@@ -21,6 +22,9 @@ void RegisterTypes() {
     HelperLayer::Register();
     HelperLayer::InstallServices();
     AssetsBoot::Register();
+    // The frame's network step delivers the HTTP client's results; the API client takes the host's root.
+    platform::HttpClient::InstallFrameHook();
+    Tavimo::NetWork::NetworkService::Install();
     AvatarBoot::Register();
 }
 

@@ -166,7 +166,7 @@ Script LoadScript(const std::string& path) {
 const std::vector<std::string>& KnownNames() {
     static const std::vector<std::string> names = {"root",    "userInfo",   "bundleFolder", "gifSave", "homeAction",
                                                    "film",    "doubleLens", "gifBundle",    "persistent", "data",
-                                                   "script",  "source",     "frame",        "time",    "rootUrl"};
+                                                   "script",  "source",     "frame",        "time",    "rootUrl", "content"};
     return names;
 }
 

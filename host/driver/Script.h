@@ -18,7 +18,7 @@
 //
 // Texts in send, putFile and print may name folders: ${root} ${userInfo} ${bundleFolder} ${gifSave}
 // ${homeAction} ${film} ${doubleLens} ${gifBundle} ${persistent} ${data} ${script} ${source}, the API root
-// ${rootUrl},
+// ${rootUrl}, the content server's folder ${content} (empty when no server runs),
 // and the clock: ${frame} (frames run) and ${time} (engine seconds). An unknown name is a script error.
 #include <map>
 #include <optional>

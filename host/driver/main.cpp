@@ -184,6 +184,7 @@ int main(int argc, char** argv) {
         // The content server runs in-process on loopback; its URL is the API root unless the configuration
         // names one.
         std::unique_ptr<tavimo_host::ContentServer> server;
+        std::string servedContent;
         if (options.server) {
             const fs::path content = options.content ? fs::path(*options.content) : fs::path(options.installData) / "content";
             if (options.content && !fs::is_directory(content)) throw UsageError("no content folder " + content.string());
@@ -191,6 +192,7 @@ int main(int argc, char** argv) {
                 server = std::make_unique<tavimo_host::ContentServer>(content);
                 if (!server->Start(0)) throw std::runtime_error("the content server could not bind a loopback port");
                 if (!hostConfig.contains("rootUrl")) hostConfig["rootUrl"] = server->url();
+                servedContent = content.string();
                 if (options.verbose) std::cerr << "tavimo_host: content server " << server->url() << " serves " << content.string() << std::endl;
             }
         }
@@ -216,6 +218,7 @@ int main(int argc, char** argv) {
             {"persistent", platform::App::persistentDataPath()},
             {"data", options.installData},
             {"rootUrl", effective["rootUrl"]},
+            {"content", servedContent},
             {"source", TAVIMO_SOURCE_DIR},
         };
 

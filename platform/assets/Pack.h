@@ -49,7 +49,7 @@ std::unique_ptr<PackStorage> OpenZipStorage(std::vector<uint8_t> bytes, std::str
 class AssetPack;
 
 // An asynchronous open or load. It completes in the network phase of a later frame (never inside the call
-// that asked for it); a task waits with `co_await WaitUntil([op] { return op->isDone; })`.
+// that asked for it); a task waits on it with a named `WaitUntil done([op] { return op->isDone; }); co_await done;`.
 struct PackOperation {
     bool isDone = false;
     std::shared_ptr<AssetPack> pack;  // open: the pack, or null when it cannot be opened

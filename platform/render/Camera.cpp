@@ -9,6 +9,7 @@
 #include "platform/TypeRegistry.h"
 #include "platform/render/PostProcessing.h"
 #include "platform/render/RenderDevice.h"
+#include "platform/render/SceneDraws.h"
 
 namespace platform {
 
@@ -70,7 +71,7 @@ bool Camera::Render() {
     std::vector<DrawItem> items;
     for (auto& [id, collect] : D().collectors) collect(*this, items);
     items.insert(items.end(), D().queued.begin(), D().queued.end());
-    if (!Renderer::Render(BuildView(), targetTexture.get(), items)) return false;
+    if (!GpuRenderer::Render(BuildView(), targetTexture.get(), items)) return false;
     if (auto* post = GetComponent<PostProcessingBehaviour>(); post && post->enabled() && post->profile)
         post->Apply(targetTexture ? *targetTexture : RenderTexture::screen());
     return true;
@@ -124,7 +125,7 @@ void Graphics::DrawMesh(DrawItem item) { D().queued.push_back(std::move(item)); 
 void Graphics::ClearQueuedDraws() { D().queued.clear(); }
 
 bool Graphics::Blit(const RenderTexture& source, RenderTexture* destination, const Material* material) {
-    return Renderer::Blit(source, destination, material);
+    return GpuRenderer::Blit(source, destination, material);
 }
 
 void Graphics::RenderScreenCameras() {
@@ -153,6 +154,8 @@ void RegisterRenderTypes() {
         .Field("usePhysicalProperties", &Camera::usePhysicalProperties)
         .Field("targetTexture", &Camera::targetTexture);
     RegisterPostProcessingTypes();
+    static const int sceneCollector = Graphics::AddDrawCollector(CollectSceneDraws);
+    (void)sceneCollector;
     if (!ShaderRegistry::Find("Tavemo/Body")) RegisterBuiltInShaders();
 }
 

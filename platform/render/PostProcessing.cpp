@@ -64,7 +64,7 @@ bool PostProcessingBehaviour::Apply(RenderTexture& image) const {
         Material m(shader);
         for (const auto& [k, v] : fx.floats) m.SetFloat(k, v);
         for (const auto& [k, v] : fx.vectors) m.SetVector(k, v);
-        if (!Renderer::Blit(image, &image, &m)) return false;
+        if (!GpuRenderer::Blit(image, &image, &m)) return false;
     }
     return true;
 }

@@ -477,7 +477,7 @@ bool BindTarget(RenderTexture* target) {
 
 }  // namespace
 
-bool Renderer::Render(const RenderView& view, RenderTexture* target, std::span<const DrawItem> items) {
+bool GpuRenderer::Render(const RenderView& view, RenderTexture* target, std::span<const DrawItem> items) {
     if (!RenderDevice::Acquire()) return false;
     State& s = St();
     EnsureCommon(s);
@@ -611,7 +611,7 @@ bool Renderer::Render(const RenderView& view, RenderTexture* target, std::span<c
     return true;
 }
 
-bool Renderer::Blit(const RenderTexture& source, RenderTexture* destination, const Material* material) {
+bool GpuRenderer::Blit(const RenderTexture& source, RenderTexture* destination, const Material* material) {
     if (!RenderDevice::Acquire()) return false;
     State& s = St();
     EnsureCommon(s);
@@ -668,19 +668,19 @@ bool Renderer::Blit(const RenderTexture& source, RenderTexture* destination, con
     return ok;
 }
 
-void Renderer::SetShaderState(const std::string& shaderName, ShaderRenderState state) {
+void GpuRenderer::SetShaderState(const std::string& shaderName, ShaderRenderState state) {
     St().shaderStates[shaderName] = std::move(state);
 }
 
-ShaderRenderState Renderer::shaderState(const std::string& shaderName) {
+ShaderRenderState GpuRenderer::shaderState(const std::string& shaderName) {
     auto& m = St().shaderStates;
     auto it = m.find(shaderName);
     return it == m.end() ? ShaderRenderState{} : it->second;
 }
 
-RenderStats Renderer::stats() { return St().stats; }
+RenderStats GpuRenderer::stats() { return St().stats; }
 
-void Renderer::ReleaseAll() {
+void GpuRenderer::ReleaseAll() {
     State& s = St();
     if (!RenderDevice::Acquire()) return;
     DrainPending(s);
@@ -773,7 +773,7 @@ int RegisterBuiltInShaders() {
             Shader copy = sh;
             copy.name = n;
             ShaderRegistry::Register(std::move(copy));
-            Renderer::SetShaderState(n, st);
+            GpuRenderer::SetShaderState(n, st);
             ++count;
         }
     }

@@ -69,7 +69,7 @@ struct ShaderRenderState {
     std::vector<std::pair<std::string, std::string>> textureDefaults;
 };
 
-class Renderer {
+class GpuRenderer {
 public:
     // Renders `items` into `target` (null: the screen). False, drawing nothing, without a device.
     static bool Render(const RenderView& view, RenderTexture* target, std::span<const DrawItem> items);

@@ -65,8 +65,14 @@ void Rebuild(const Transform* root) {
     std::stable_sort(groups.begin(), groups.end(), [](auto& a, auto& b) { return a.first < b.first; });
     // Two rounds: a group's placement can change the sizes a fitter above it reads.
     for (int round = 0; round < 2; ++round) {
-        for (auto& [d, f] : fitters) Engine::Guard("layout", [&] { f->SetLayout(); });
-        for (auto& [d, g] : groups) Engine::Guard("layout", [&] { g->SetLayout(); });
+        for (auto& entry : fitters) {
+            ContentSizeFitter* f = entry.second;
+            Engine::Guard("layout", [f] { f->SetLayout(); });
+        }
+        for (auto& entry : groups) {
+            LayoutGroup* g = entry.second;
+            Engine::Guard("layout", [g] { g->SetLayout(); });
+        }
     }
 }
 
@@ -250,7 +256,7 @@ AxisSizes GridLayoutGroup::CalculateAlongAxis(int axis) const {
         if (constraint == GridConstraint::FixedColumnCount) minCols = prefCols = count;
         else if (constraint == GridConstraint::FixedRowCount) minCols = prefCols = CeilCount(n / static_cast<float>(count));
         else prefCols = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(n))));
-        if (n == 0) minCols = prefCols = 0;
+        if (n == 0 && constraint != GridConstraint::FixedColumnCount) minCols = prefCols = 0;
         auto width = [&](int cols) { return padding.horizontal() + (cols > 0 ? (cellSize.x + spacing.x) * cols - spacing.x : 0); };
         s.min = width(minCols);
         s.preferred = width(std::max(minCols, prefCols));
@@ -264,7 +270,7 @@ AxisSizes GridLayoutGroup::CalculateAlongAxis(int axis) const {
             int cols = FitCount(width - padding.horizontal(), cellSize.x, spacing.x);
             rows = CeilCount(n / static_cast<float>(cols));
         }
-        if (n == 0) rows = 0;
+        if (n == 0 && constraint != GridConstraint::FixedRowCount) rows = 0;
         s.min = s.preferred = padding.vertical() + (rows > 0 ? (cellSize.y + spacing.y) * rows - spacing.y : 0);
     }
     return s;

@@ -7,8 +7,9 @@
 //   Tweens::Fade(image, 0, 0.3f);
 //
 // Timing: a tween first advances in the first frame that begins after it was made; each frame adds the
-// frame's delta time (unscaled with SetUpdate(true)). After the delay the setter gets the start value, then
-// the eased value each frame, and exactly the end value on the frame the duration is reached; the
+// frame's delta time (unscaled with SetUpdate(true)). Nothing is set during the delay; after it, each frame
+// the setter gets the eased value at the time past the delay, and exactly the end value on the frame the
+// duration is reached; the
 // completion callback runs once, after that last value (after all loops). A duration of 0 or less ends on
 // its first frame. A tween whose target (a component or object) is destroyed stops silently; Kill() stops
 // it without completion, Kill(true) jumps to the end value and completes it. Easing curves come from tweeny.

@@ -96,6 +96,12 @@ TEST_F(AnimationPlayerTest, SamplesCurvesInTheAnimationPhase) {
     s->time = 0.25f;
     Engine::Step();
     EXPECT_NEAR(arm->localPosition().x, 2.5f, 1e-4);
+    // Sampling at a given time applies it at once, without a frame and without moving the time.
+    s->time = 0.75f;
+    anim->Sample();
+    EXPECT_NEAR(arm->localPosition().x, 7.5f, 1e-4);
+    EXPECT_NEAR(faceRenderer->GetBlendShapeWeight("open"), 75, 1e-3);
+    EXPECT_FLOAT_EQ(s->time, 0.75f);
     anim->Stop();
     EXPECT_FALSE(anim->isPlaying());
     EXPECT_FLOAT_EQ(s->time, 0);

@@ -182,3 +182,21 @@ TEST_F(CharacterProfileTest, CloneIsDeep) {
 }
 
 }  // namespace
+
+#include "frame/ActivityComponents.h"
+#include "frame/FrameServices.h"
+
+namespace {
+
+TEST_F(CharacterProfileTest, FrameServicesReachTheProfileAndTheBundleFolder) {
+    HelperLayer::InstallServices();
+    FrameServices::updateSex(1);
+    EXPECT_EQ(CharacterProfile::instance().sex, Sex::male);
+    FrameServices::updateSex(0);
+    EXPECT_EQ(CharacterProfile::instance().sex, Sex::female);
+    EXPECT_EQ(FrameServices::bodyBundleSaveFolder(), Bundle());
+    FrameServices::updateSex = nullptr;
+    FrameServices::bodyBundleSaveFolder = nullptr;
+}
+
+}  // namespace

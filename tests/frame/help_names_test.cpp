@@ -130,6 +130,8 @@ TEST_F(HelpFolders, DeletionsStayInTheBundleFolder) {
     EXPECT_FALSE(fs::exists(root / "bundle" / "item_1"));
     EXPECT_FALSE(fs::exists(root / "bundle" / "temp" / "partial"));
     Help::DelAssetBundleWithSaveName("absent");  // nothing to do, no throw
+    EXPECT_EQ(Help::GetBundleFilePath("item_2"), Bundle() + "item_2");
+    for (const char* bad : {"", ".", "..", "../x", "a/b", "a\\b"}) EXPECT_EQ(Help::GetBundleFilePath(bad), "") << bad;
     Help::DelAllTempFile();
     EXPECT_FALSE(fs::exists(root / "bundle" / "temp"));
 }

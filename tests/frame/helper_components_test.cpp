@@ -130,3 +130,67 @@ TEST_F(EngineTest, RootObject) {
 }
 
 }  // namespace
+
+#include "platform/assets/Texture.h"
+
+namespace {
+
+TEST(Watermark, BlendsTheLowerLeftBlockOnly) {
+    platform::Texture2D mark(2, 1);
+    mark.SetPixel(0, 0, {255, 0, 0, 255});   // opaque red
+    mark.SetPixel(1, 0, {0, 0, 255, 128});   // half blue
+    platform::Texture2D target(3, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) target.SetPixel(x, y, {0, 255, 0, 255});
+    Utils::Watermark::Combine(mark, target);
+    // Row 1 is the bottom row of the stored (top-down) image.
+    EXPECT_EQ(target.GetPixel(0, 1), (platform::Rgba8{255, 0, 0, 255}));
+    EXPECT_EQ(target.GetPixel(1, 1), (platform::Rgba8{0, 127, 128, 191}));
+    EXPECT_EQ(target.GetPixel(2, 1), (platform::Rgba8{0, 255, 0, 255}));  // outside the block
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(target.GetPixel(x, 0), (platform::Rgba8{0, 255, 0, 255}));
+}
+
+TEST_F(EngineTest, LogPanelNamesItsMissingReferences) {
+    platform::LogCapture capture;
+    auto* panel = platform::GameObject::Create("panel")->AddComponent<Utils::LogPanel>();
+    EXPECT_EQ(capture.Count(platform::LogLevel::Error, "Log Text is missing!"), 1);
+    EXPECT_EQ(capture.Count(platform::LogLevel::Error, "Log No. is missing!"), 1);
+    EXPECT_EQ(Utils::LogPanel::MAX_DISPLAY_BYTES, 1024);
+    (void)panel;
+}
+
+}  // namespace
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/assets/ImageCodec.h"
+
+namespace {
+
+TEST(HelpTextures, FromFilesAndBytes) {
+    auto dir = std::filesystem::temp_directory_path() / "tavimo_help_textures";
+    std::filesystem::create_directories(dir);
+    std::vector<std::uint8_t> rgba(3 * 2 * 4, 200);
+    auto png = platform::EncodePng(rgba, 3, 2);
+    ASSERT_FALSE(png.empty());
+    std::ofstream(dir / "a.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    std::ofstream(dir / "bad.png") << "not an image";
+
+    auto t = Help::LoadExistsImageWithPath((dir / "a.png").string());
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->width(), 3);
+    EXPECT_EQ(t->height(), 2);
+    auto bad = Help::LoadExistsImageWithPath((dir / "bad.png").string());
+    EXPECT_EQ(bad->width(), 128);
+    EXPECT_THROW(Help::LoadExistsImageWithPath((dir / "absent.png").string()), std::runtime_error);
+
+    EXPECT_EQ(Help::CreateTexture(4, 4, {}), nullptr);
+    auto c = Help::CreateTexture(8, 8, png);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->width(), 3);
+    EXPECT_EQ(c->GetPixel(0, 0), (platform::Rgba8{200, 200, 200, 200}));
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace

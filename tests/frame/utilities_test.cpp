@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -183,6 +184,16 @@ TEST(FileNames, OnlyPlainNamesAreSafe) {
         EXPECT_TRUE(FileUtility::IsSafeFileName(good)) << good;
     for (std::string_view bad : std::vector<std::string_view>{"", ".", "..", "../x", "a/b", "a\\b", "/abs", std::string_view("a\0b", 3)})
         EXPECT_FALSE(FileUtility::IsSafeFileName(bad)) << bad;
+}
+
+TEST(SystemInfo, SixLinesBuiltOnce) {
+    const auto& info = Utils::SystemInfoCollector::GetInfo();
+    std::string text(info.begin(), info.end());
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6);
+    EXPECT_EQ(text.back(), '\n');
+    for (const char* head : {"OS : ", "\nDevice : ", "\nCPU : ", "\nMEMORY : ", "\nGPU : ", "\nGraphics API : "})
+        EXPECT_NE(text.find(head), std::string::npos) << head;
+    EXPECT_EQ(&Utils::SystemInfoCollector::GetInfo(), &info);
 }
 
 struct Record {

@@ -227,7 +227,7 @@ TEST_F(DriverTest, PutFileAndTreeUseTheHostFolders) {
 
 TEST_F(DriverTest, ContentServerBecomesTheApiRootUnlessConfigured) {
     Write(dir / "content" / "api" / "v1" / "get_version_check.json", "{}");
-    const json steps = {{{"print", "url ${rootUrl}"}}};
+    const json steps = {{{"print", "url ${rootUrl}"}}, {{"print", "content ${content}"}}};
     auto urlOf = [&](const Outcome& r) {
         for (const std::string& line : Lines(r.out))
             if (line.rfind("script: url ", 0) == 0) return line.substr(12);
@@ -238,6 +238,7 @@ TEST_F(DriverTest, ContentServerBecomesTheApiRootUnlessConfigured) {
     int port = 0;
     EXPECT_EQ(std::sscanf(urlOf(served).c_str(), "http://127.0.0.1:%d/", &port), 1) << urlOf(served);
     EXPECT_GT(port, 0);
+    EXPECT_NE(served.out.find("script: content " + (dir / "content").string() + "\n"), std::string::npos) << served.out;
 
     Write(dir / "host.json", R"({"rootUrl": "http://example.invalid/api/"})");
     Outcome configured = Script(steps, {"--content", (dir / "content").string(), "--config", (dir / "host.json").string()});

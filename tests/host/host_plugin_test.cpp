@@ -342,3 +342,32 @@ TEST_F(HostPluginTest, DroppedExportRaisesWhileTheOthersStillAnswer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A plug-in that is not there yet is looked for again at the next call, without a reset.
+TEST(HostPluginLoading, LibraryThatAppearsLaterIsOpenedAtTheNextCall) {
+    char pattern[] = "/tmp/tavimo-plugin-late-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path library = fs::path(pattern) / "libTavimoUnityPlugin.so";
+    NativePlugin::Reset();
+    NativePlugin::SetPath(library.string());
+
+    EXPECT_THROW(HomeNative::_wantToBack(), HostFunctionMissing);
+    EXPECT_FALSE(NativePlugin::IsOpen());
+    EXPECT_NE(NativePlugin::LastError().find(library.string()), std::string::npos);
+
+    fs::copy_file(TAVIMO_TEST_PLUGIN, library);
+    EXPECT_NO_THROW(HomeNative::_wantToBack());
+    EXPECT_TRUE(NativePlugin::IsOpen());
+    auto calls = Control::Get<char* (*)(int)>("tavimo_host_calls");
+    const json record = json::parse(Take(calls(0)));
+    ASSERT_EQ(record.size(), 1u);
+    EXPECT_EQ(record[0]["name"], "_wantToBack");
+
+    NativePlugin::Reset();
+    std::error_code ec;
+    fs::remove_all(pattern, ec);
+}
+
+}  // namespace

@@ -1,4 +1,5 @@
 // The client in the frame loop: the network step pumps it once per frame.
+#include "frame/SystemBoot.h"
 #include "platform/net/FakeHttpTransport.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/platform/EngineFixture.h"
@@ -51,4 +52,18 @@ TEST_F(HttpFrame, ShutdownDropsTheHook) {
     HttpClient::InstallFrameHook();
     Engine::StepFrames(5);
     EXPECT_TRUE(c.ended);
+}
+
+TEST_F(HttpFrame, BootInstallsTheNetworkStep) {
+    auto fake = std::make_shared<FakeHttpTransport>();
+    HttpClient::SetTransport(fake);
+    SystemBoot::RegisterAll();
+    fake->Answer("http://h/b", FakeHttpAnswer::Ok("b"));
+    nettest::Collected c;
+    HttpRequest r;
+    r.url = "http://h/b";
+    HttpClient::Send(r, c.Callbacks());
+    Engine::StepFrames(4);
+    EXPECT_TRUE(c.ended);
+    EXPECT_EQ(c.result.body, "b");
 }

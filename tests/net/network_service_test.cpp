@@ -1,0 +1,557 @@
+// The API client and the download queue, over the scripted transport (and once over the real one).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "assets/NetworkService.h"
+#include "assets/TavimoInterface.h"
+#include "frame/Help.h"
+#include "frame/NetWorkCheck.h"
+#include "host/server/ContentServer.h"
+#include "platform/net/FakeHttpTransport.h"
+#include "tests/net/NetTestSupport.h"
+#include "tests/support/HelpFixture.h"
+#include "tests/support/ZipMaker.h"
+
+using namespace platform;
+using namespace Tavimo::NetWork;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ApiOutcome {
+    int successes = 0;
+    int fails = 0;
+    QFrame::OrderedJson data;
+    std::string error;
+};
+
+struct DownloadOutcome {
+    std::vector<DownloadResultMap> results;
+    std::vector<float> progress;
+    SaveResultAction Saver() {
+        return [this](const DownloadResultMap& m) { results.push_back(m); };
+    }
+    DownloadProgressAction Progress() {
+        return [this](float v) { progress.push_back(v); };
+    }
+};
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class NetworkServiceTest : public testhost::HelpFixture {
+protected:
+    void SetUp() override {
+        HelpFixture::SetUp();
+        host.answers["_getRootUrl"] = "http://api.test/root";
+        host.answers["_getDid"] = "dev-9";
+        host.answers["_getAppCurrentVersion"] = "3.2.1";
+        NetworkService::Reset();
+        NetworkService::blockingWait = [this](int ms) { waits.push_back(ms); };
+        HttpClient::SetTransport(fake);
+    }
+    void TearDown() override {
+        HttpClient::SetTransport(nullptr);
+        NetworkService::Reset();
+        NetworkService::blockingWait = nullptr;
+        NetWorkCheck::netWorkCheckDelegate.Clear();
+        HelpFixture::TearDown();
+    }
+
+    void Post(const std::string& path, const QFrame::StringMap* fields, ApiOutcome& o) {
+        NetworkService::PostHttpRequest(
+            path, fields,
+            [&o](const SuccessMap& m) {
+                ++o.successes;
+                o.data = m.at(TavimoInterface::REQUESTRS);
+            },
+            [&o](const FailMap& m) {
+                ++o.fails;
+                o.error = m.find(TavimoInterface::ERRORMESSAGE)->second;
+            });
+    }
+    // Pumps until nothing is in flight or queued (bounded).
+    void Settle() {
+        for (int i = 0; i < 500 && (fake->ActiveCount() > 0 || NetworkService::GetAssetBundlehttpRequestsListCount() > 0); ++i)
+            fake->Pump();
+        for (int i = 0; i < 3; ++i) fake->Pump();
+    }
+    void Download(const std::string& url, const std::string& name, DownloadOutcome& o,
+                  ProgessType mode = ProgessType::fulldose) {
+        NetworkService::DownloadFileForAsset(url, {}, o.Saver(), o.Progress(), mode, Bundle(), name);
+    }
+    std::vector<std::string> TempFiles() {
+        std::vector<std::string> out;
+        std::error_code ec;
+        for (auto& e : fs::directory_iterator(root / "bundle" / "temp", ec)) out.push_back(e.path().filename().string());
+        return out;
+    }
+    std::shared_ptr<FakeHttpTransport> fake = std::make_shared<FakeHttpTransport>();
+    std::vector<int> waits;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- API
+
+// The form holds the caller's fields in order, then the common ones (a caller's "sex" and the common one
+// both); the headers carry the device and app facts; a relative path goes under the host's API root.
+TEST_F(NetworkServiceTest, PostFieldsHeadersAndRoot) {
+    struct Case {
+        const char* name;
+        Tavimo::Resources::Sex sex;
+        bool nullMap;
+        HttpFields form;
+    };
+    std::vector<Case> cases = {
+        {"female", Tavimo::Resources::Sex::female, false,
+         {{"sex", "0"}, {"type", "haircut"}, {"app_version", "1.0"}, {"channel", "android"}, {"sex", "2"}}},
+        {"male", Tavimo::Resources::Sex::male, false,
+         {{"sex", "0"}, {"type", "haircut"}, {"app_version", "1.0"}, {"channel", "android"}, {"sex", "1"}}},
+        {"null map", Tavimo::Resources::Sex::female, true, {}},
+    };
+    for (auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        fake->ClearRequests();
+        Tavimo::Resources::CharacterProfile::instance().sex = k.sex;
+        QFrame::StringMap fields{{"sex", "0"}, {"type", "haircut"}};
+        ApiOutcome o;
+        Post(TavimoInterface::GET_BODY_TYPE_LIST_INFO, k.nullMap ? nullptr : &fields, o);
+        ASSERT_EQ(fake->Requests().size(), 1u);
+        const auto& r = fake->Requests()[0];
+        EXPECT_EQ(r.method, HttpMethod::Post);
+        EXPECT_EQ(r.url, "http://api.test/root/v1/get_body_type_list_info");
+        EXPECT_EQ(r.form, k.form);
+        EXPECT_EQ(r.headers, (HttpFields{{"did", "dev-9"}, {"dtype", "android"}, {"app", "com.tavimo.app"}, {"version", "3.2.1"}}));
+    }
+    EXPECT_EQ(host.CallsOf("_getRootUrl").size(), 1u) << "the root is read once, on first use";
+
+    fake->ClearRequests();
+    ApiOutcome o;
+    Post("https://other.test/v1/x", nullptr, o);
+    ASSERT_EQ(fake->Requests().size(), 1u);
+    EXPECT_EQ(fake->Requests()[0].url, "https://other.test/v1/x");
+}
+
+// A host without a usable root leaves the built-in one.
+TEST_F(NetworkServiceTest, RootFallsBackToBuiltIn) {
+    for (const char* answer : {"", "ftp://x/", "garbage"}) {
+        SCOPED_TRACE(answer);
+        NetworkService::Reset();
+        host.answers["_getRootUrl"] = answer;
+        EXPECT_EQ(NetworkService::getRequestUrl("v1/get_version_check"), TavimoInterface::TEST_ROOTURL + "v1/get_version_check");
+    }
+    NetworkService::Reset();
+    host.answers["_getRootUrl"] = "http://api.test/r/";
+    EXPECT_EQ(NetworkService::getRequestUrl("v1/a"), "http://api.test/r/v1/a");
+}
+
+// Every reply reaches exactly one callback: the data of a 200 envelope, or a failure text that says why.
+TEST_F(NetworkServiceTest, ReplyEnvelope) {
+    struct Case {
+        const char* name;
+        FakeHttpAnswer answer;
+        bool success;
+        std::string dataOrError;  // data as JSON text, or the error text (a prefix for malformed replies)
+    };
+    std::vector<Case> cases = {
+        {"number code", FakeHttpAnswer::Ok(R"({"code":200,"data":{"a":1},"err_msg":""})"), true, R"({"a":1})"},
+        {"text code", FakeHttpAnswer::Ok(R"({"code":"200","data":[1,"x"]})"), true, R"([1,"x"])"},
+        {"null data", FakeHttpAnswer::Ok(R"({"code":200,"data":null})"), true, "null"},
+        {"server error code", FakeHttpAnswer::Ok(R"({"code":500,"data":null,"err_msg":"bad type"})"), false, "bad type"},
+        {"http error", FakeHttpAnswer::Status(404, "Not Found", "nope"), false, "nope"},
+        {"not json", FakeHttpAnswer::Ok("<html>"), false, "Malformed reply"},
+        {"not an object", FakeHttpAnswer::Ok("[1,2]"), false, "Malformed reply"},
+        {"no code", FakeHttpAnswer::Ok(R"({"data":1})"), false, "Malformed reply"},
+        {"no data", FakeHttpAnswer::Ok(R"({"code":200})"), false, "Malformed reply"},
+        {"no err_msg", FakeHttpAnswer::Ok(R"({"code":404})"), false, "Malformed reply"},
+        {"refused", FakeHttpAnswer::NoResponse(HttpEndState::Error, "Couldn't connect"), false,
+         "Request Finished with Error! Couldn't connect"},
+        {"connect time-out", FakeHttpAnswer::NoResponse(HttpEndState::ConnectionTimedOut, "t"), false, "Connection Timed Out!"},
+        {"processing time-out", FakeHttpAnswer::Broken("{\"co", HttpEndState::TimedOut, "t"), false,
+         "Processing the request Timed Out!"},
+    };
+    for (auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        fake->Answer(TavimoInterface::BaseURL + "v1/get_body_list_info", k.answer);
+        fake->Answer("http://api.test/root/v1/get_body_list_info", k.answer);
+        QFrame::StringMap fields{{"type", "haircut"}};
+        ApiOutcome o;
+        Post(TavimoInterface::GET_BODY_LIST_INFO, &fields, o);
+        Settle();
+        EXPECT_EQ(o.successes + o.fails, 1);
+        EXPECT_EQ(o.successes == 1, k.success);
+        if (k.success) {
+            EXPECT_EQ(o.data.dump(), k.dataOrError);
+        } else {
+            EXPECT_EQ(o.error.rfind(k.dataOrError, 0), 0u) << o.error;
+        }
+    }
+}
+
+TEST_F(NetworkServiceTest, OfflineFailsAtOnce) {
+    App::SetInternetReachability(NetworkReachability::NotReachable);
+    ApiOutcome o;
+    QFrame::StringMap fields{{"res_version", "0"}};
+    Post(TavimoInterface::GET_VERSION_CHECK, &fields, o);
+    EXPECT_EQ(o.fails, 1) << "before PostHttpRequest returns";
+    EXPECT_EQ(o.error, "无网络，请检查网络连接！");
+    EXPECT_TRUE(fake->Requests().empty());
+}
+
+// The token key lives in the settings; it is never logged and never sent.
+TEST_F(NetworkServiceTest, TokenKeyStaysLocal) {
+    std::string key = TavimoInterface::APP_KEY();
+    ASSERT_EQ(key.size(), 32u);
+    EXPECT_TRUE(std::all_of(key.begin(), key.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) && !std::isupper(c); }));
+    EXPECT_EQ(Settings::GetString(TavimoInterface::APP_KEY_SETTING), key);
+    std::string before = Help::GetCurrTime();
+    std::string token = NetworkService::creatToken();
+    std::string after = Help::GetCurrTime();
+    EXPECT_TRUE(token == Help::GetMD5(TavimoInterface::APP_VESION + before + key) ||
+                token == Help::GetMD5(TavimoInterface::APP_VESION + after + key));
+    Settings::SetString(TavimoInterface::APP_KEY_SETTING, "0123456789abcdef0123456789abcdef");
+    EXPECT_NE(NetworkService::creatToken(), token) << "the key is read from the settings";
+
+    QFrame::StringMap fields{{"type", "x"}};
+    ApiOutcome o;
+    Post(TavimoInterface::GET_BODY_LIST_INFO, &fields, o);
+    Settle();
+    for (const auto& line : log.Lines()) {
+        EXPECT_EQ(line.text.find(key), std::string::npos) << line.text;
+        EXPECT_EQ(line.text.find("0123456789abcdef0123456789abcdef"), std::string::npos) << line.text;
+    }
+    for (const auto& r : fake->Requests()) {
+        for (const auto& [k, v] : r.form) EXPECT_EQ(v.find("0123456789abcdef"), std::string::npos);
+        for (const auto& [k, v] : r.headers) EXPECT_EQ(v.find("0123456789abcdef"), std::string::npos);
+        EXPECT_EQ(r.url.find("0123456789abcdef"), std::string::npos);
+    }
+}
+
+// ---------------------------------------------------------------- downloads
+
+// Progress per fragment in both modes; the file lands in the save folder and nothing of the download stays.
+TEST_F(NetworkServiceTest, DownloadProgressAndPlacement) {
+    struct Case {
+        ProgessType mode;
+        std::vector<float> progress;
+    };
+    std::string body = nettest::Pattern(10000, 7);
+    fake->Answer("http://cdn.test/a.pack", FakeHttpAnswer::Ok(body));
+    for (auto& k : std::vector<Case>{{ProgessType::fulldose, {0.4096f, 0.8192f, 1.0f}},
+                                     {ProgessType::augmenter, {0.4096f, 0.4096f, 0.1808f}}}) {
+        SCOPED_TRACE(static_cast<int>(k.mode));
+        DownloadOutcome o;
+        Download("http://cdn.test/a.pack", "a_123", o, k.mode);
+        Settle();
+        ASSERT_EQ(o.progress.size(), k.progress.size());
+        for (std::size_t i = 0; i < k.progress.size(); ++i) EXPECT_NEAR(o.progress[i], k.progress[i], 1e-4);
+        ASSERT_EQ(o.results.size(), 1u);
+        EXPECT_EQ(o.results[0].Get(Help::RESULT), Help::SUCCES);
+        EXPECT_EQ(o.results[0].Get(Help::ASSETS_NAME), "a_123");
+        EXPECT_EQ(o.results[0].Get(Help::SAVE_BUNDLE_NAME), "a_123");
+        EXPECT_FALSE(o.results[0].Has("requestPar"));
+        EXPECT_TRUE(ReadFile(root / "bundle" / "a_123") == body);
+        EXPECT_TRUE(TempFiles().empty()) << "the partial file is gone";
+        EXPECT_FALSE(NetworkService::bRequestNow());
+        EXPECT_TRUE(NetworkService::getListForLiveRequestNow().empty());
+    }
+    const auto& r = fake->Requests().back();
+    EXPECT_TRUE(r.stream);
+    EXPECT_EQ(r.fragmentSize, 4096u);
+    EXPECT_TRUE(r.disableCache);
+    EXPECT_EQ(r.rangeFrom, -1);
+    EXPECT_EQ(waits, (std::vector<int>{100, 100})) << "each call waits once, behind the seam";
+}
+
+// The settings keys of a download (stamp + name) are gone once it ends, whatever the end.
+TEST_F(NetworkServiceTest, DownloadLeavesNoKeys) {
+    fake->Answer("http://cdn.test/ok", FakeHttpAnswer::Ok("abc"));
+    fake->Answer("http://cdn.test/err", FakeHttpAnswer::Broken("ab", HttpEndState::Error, "x", 10));
+    fake->Answer("http://cdn.test/404", FakeHttpAnswer::Status(404, "Not Found", "missing"));
+    for (const char* url : {"http://cdn.test/ok", "http://cdn.test/err", "http://cdn.test/404"}) {
+        SCOPED_TRACE(url);
+        Settings::SetInt("k_1", 5);  // keys of the earlier scheme go when a download of that name starts
+        Settings::SetInt("k_1DownloadProgress", 5);
+        long long from = std::stoll(NetworkService::getTimeString());
+        DownloadOutcome o;
+        Download(url, "k_1", o);
+        long long to = std::stoll(NetworkService::getTimeString());
+        EXPECT_FALSE(Settings::HasKey("k_1"));
+        EXPECT_FALSE(Settings::HasKey("k_1DownloadProgress"));
+        auto keysLeft = [&] {
+            int n = 0;
+            for (long long t = from; t <= to; ++t) {
+                n += Settings::HasKey(std::to_string(t) + "k_1");
+                n += Settings::HasKey(std::to_string(t) + "k_1DownloadProgress");
+            }
+            return n;
+        };
+        fake->Pump();  // head: the length key is written
+        EXPECT_EQ(keysLeft(), 2) << "both keys exist while the download runs";
+        Settle();
+        ASSERT_EQ(o.results.size(), 1u);
+        EXPECT_EQ(keysLeft(), 0);
+        EXPECT_TRUE(TempFiles().empty());
+    }
+}
+
+// A second download waits in the queue until the first ends.
+TEST_F(NetworkServiceTest, OneDownloadAtATime) {
+    fake->Answer("http://cdn.test/1", FakeHttpAnswer::Ok(std::string(5000, '1')));
+    fake->Answer("http://cdn.test/2", FakeHttpAnswer::Ok(std::string(100, '2')));
+    DownloadOutcome a, b;
+    Download("http://cdn.test/1", "one", a);
+    Download("http://cdn.test/2", "two", b);
+    EXPECT_EQ(fake->Requests().size(), 1u);
+    EXPECT_EQ(NetworkService::GetAssetBundlehttpRequestsListCount(), 1u);
+    EXPECT_TRUE(NetworkService::bRequestNow());
+    for (int i = 0; i < 100 && a.results.empty(); ++i) fake->Pump();
+    ASSERT_EQ(a.results.size(), 1u);
+    EXPECT_EQ(fake->Requests().size(), 2u) << "the end of the first sent the second";
+    EXPECT_EQ(fake->Requests()[1].url, "http://cdn.test/2");
+    Settle();
+    ASSERT_EQ(b.results.size(), 1u);
+    EXPECT_EQ(b.results[0].Get(Help::RESULT), Help::SUCCES);
+}
+
+// A URL whose transfer runs queues nothing; its one result goes to the callback registered last for it.
+TEST_F(NetworkServiceTest, SameUrlRidesTheRunningTransfer) {
+    fake->Answer("http://cdn.test/s", FakeHttpAnswer::Ok(std::string(9000, 's')));
+    DownloadOutcome first, second;
+    Download("http://cdn.test/s", "s_1", first);
+    fake->Pump();
+    Download("http://cdn.test/s", "s_1", second);
+    EXPECT_EQ(NetworkService::GetAssetBundlehttpRequestsListCount(), 0u);
+    Settle();
+    EXPECT_EQ(fake->Requests().size(), 1u);
+    EXPECT_TRUE(first.results.empty());
+    ASSERT_EQ(second.results.size(), 1u);
+    EXPECT_EQ(second.results[0].Get(Help::RESULT), Help::SUCCES);
+    EXPECT_FALSE(second.progress.empty());
+}
+
+// After a cancel the in-flight transfer delivers nothing, leaves the live list, and the queue works on.
+TEST_F(NetworkServiceTest, CancelDropsTheInFlightResult) {
+    fake->Answer("http://cdn.test/c", FakeHttpAnswer::Ok(std::string(9000, 'c')));
+    fake->Answer("http://cdn.test/d", FakeHttpAnswer::Ok("d"));
+    DownloadOutcome c, d;
+    Download("http://cdn.test/c", "c_1", c);
+    fake->Pump();
+    fake->Pump();
+    NetworkService::CancalRequest();
+    EXPECT_FALSE(NetworkService::bRequestNow());
+    EXPECT_TRUE(NetworkService::getListForCurrentRequest().empty());
+    Settle();
+    EXPECT_TRUE(c.results.empty());
+    EXPECT_EQ(c.progress.size(), 1u) << "progress before the cancel only";
+    EXPECT_TRUE(NetworkService::getListForLiveRequestNow().empty()) << "the ended transfer is no longer live";
+    EXPECT_EQ(ReadFile(root / "bundle" / "c_1"), std::string(9000, 'c')) << "the file itself is still put in place";
+    EXPECT_TRUE(TempFiles().empty());
+    // The same URL can be asked for again, and is sent.
+    Download("http://cdn.test/c", "c_1", c);
+    Settle();
+    ASSERT_EQ(c.results.size(), 1u);
+    EXPECT_EQ(c.results[0].Get(Help::RESULT), Help::SUCCES);
+}
+
+// A cancelled transfer that ends later does not clear the running flag of the download that runs now.
+TEST_F(NetworkServiceTest, LateEndOfCancelledTransferKeepsTheQueue) {
+    fake->Answer("http://cdn.test/old", FakeHttpAnswer::Ok(std::string(9000, 'o')));
+    fake->Answer("http://cdn.test/new", FakeHttpAnswer::Stalled("n", 100));
+    fake->Answer("http://cdn.test/next", FakeHttpAnswer::Ok("x"));
+    DownloadOutcome o, n, x;
+    Download("http://cdn.test/old", "old", o);
+    fake->Pump();
+    NetworkService::CancalRequest();
+    Download("http://cdn.test/new", "new", n);
+    Download("http://cdn.test/next", "next", x);
+    for (int i = 0; i < 20; ++i) fake->Pump();  // "old" ends meanwhile; "new" stalls
+    EXPECT_TRUE(NetworkService::bRequestNow());
+    EXPECT_EQ(NetworkService::GetAssetBundlehttpRequestsListCount(), 1u) << "\"next\" still waits for \"new\"";
+    EXPECT_EQ(fake->ActiveCount(), 1u);
+}
+
+// Suit archives of another user's avatar are unpacked into a folder; a broken archive leaves nothing.
+TEST_F(NetworkServiceTest, OtherAvatarSuitUnpacks) {
+    std::vector<std::uint8_t> zip = testzip::Make({{"tops.pack", "T"}, {"bottoms.pack", "B"}}, root / "suit.zip");
+    ASSERT_FALSE(zip.empty());
+    std::string value = "http://ios.test/suit_a.zip,http://cdn.test/suit_a.zip,suit_a.zip";
+    std::string folder = Help::GetSaveBundleName(value);
+    ASSERT_FALSE(folder.empty());
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string result;
+        bool folderExists;
+    };
+    for (auto& k : std::vector<Case>{{"good", std::string(zip.begin(), zip.end()), Help::SUCCES, true},
+                                     {"broken", "PK\x03\x04 not really", Help::Fail, false}}) {
+        SCOPED_TRACE(k.name);
+        fake->Answer("http://cdn.test/suit_a.zip", FakeHttpAnswer::Ok(k.body));
+        DownloadOutcome o;
+        NetworkService::DownloadFileForOtherCharater("http://cdn.test/suit_a.zip", KeyValuePair{"femalesuit", value},
+                                                     o.Saver(), o.Progress(), ProgessType::augmenter, Bundle(), folder);
+        Settle();
+        ASSERT_EQ(o.results.size(), 1u);
+        EXPECT_EQ(o.results[0].Get(Help::RESULT), k.result);
+        EXPECT_EQ(std::any_cast<KeyValuePair>(o.results[0].requestPar).first, "femalesuit");
+        EXPECT_EQ(fs::is_directory(root / "bundle" / folder), k.folderExists);
+        if (k.folderExists) {
+            EXPECT_EQ(ReadFile(root / "bundle" / folder / "tops.pack"), "T");
+        }
+        EXPECT_TRUE(TempFiles().empty());
+        std::error_code ec;
+        fs::remove_all(root / "bundle" / folder, ec);
+    }
+}
+
+// Ends without success: each has its result text; the partial file never stays.
+TEST_F(NetworkServiceTest, DownloadEndStates) {
+    struct Case {
+        const char* name;
+        FakeHttpAnswer answer;
+        std::string result;
+        bool assetsName;
+        bool progress;
+    };
+    std::vector<Case> cases = {
+        {"no response", FakeHttpAnswer::NoResponse(), Help::Fail, true, false},
+        {"error status", FakeHttpAnswer::Status(404, "Not Found", "missing"),
+         "Request finished Successfully, but the server sent an error. Status Code: 404-Not Found Message: missing", true,
+         false},
+        {"stream not finished", [] {
+             auto a = FakeHttpAnswer::Ok("abc");
+             a.streamFinished = false;
+             return a;
+         }(), Help::Fail, true, true},
+        {"dropped", FakeHttpAnswer::Broken("abcd", HttpEndState::Error, "Transferred a partial file", 100),
+         "Request Finished with Error! Transferred a partial file", false, true},
+        {"processing time-out", FakeHttpAnswer::Broken("ab", HttpEndState::TimedOut, "t", 100), Help::TIMEOUT, false, true},
+        {"connect time-out with response", FakeHttpAnswer::Broken("", HttpEndState::ConnectionTimedOut, "t", 100),
+         Help::ConnectionTimedOut, false, false},
+        {"aborted", FakeHttpAnswer::Broken("a", HttpEndState::Aborted, "", 100), "Request Aborted!", false, true},
+    };
+    for (auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        fake->Answer("http://cdn.test/e", k.answer);
+        DownloadOutcome o;
+        Download("http://cdn.test/e", "e_1", o);
+        Settle();
+        ASSERT_EQ(o.results.size(), 1u);
+        EXPECT_EQ(o.results[0].Get(Help::RESULT), k.result);
+        EXPECT_EQ(o.results[0].Has(Help::ASSETS_NAME), k.assetsName);
+        EXPECT_EQ(!o.progress.empty(), k.progress);
+        EXPECT_FALSE(fs::exists(root / "bundle" / "e_1"));
+        EXPECT_TRUE(TempFiles().empty());
+        EXPECT_FALSE(NetworkService::bRequestNow());
+        EXPECT_TRUE(NetworkService::getListForLiveRequestNow().empty());
+    }
+}
+
+// No response: the no-network event fires, and the queue still moves on to the next download.
+TEST_F(NetworkServiceTest, NoResponseRaisesNoNetworkAndMovesOn) {
+    fake->Answer("http://cdn.test/down", FakeHttpAnswer::NoResponse());
+    fake->Answer("http://cdn.test/up", FakeHttpAnswer::Ok("up"));
+    std::vector<int> statuses;
+    NetWorkCheck::netWorkCheckDelegate.Subscribe([&](int s) { statuses.push_back(s); });
+    DownloadOutcome a, b;
+    Download("http://cdn.test/down", "down", a);
+    Download("http://cdn.test/up", "up", b);
+    Settle();
+    EXPECT_EQ(statuses, (std::vector<int>{0}));
+    ASSERT_EQ(a.results.size(), 1u);
+    EXPECT_EQ(a.results[0].Get(Help::RESULT), Help::Fail);
+    ASSERT_EQ(b.results.size(), 1u);
+    EXPECT_EQ(b.results[0].Get(Help::RESULT), Help::SUCCES);
+    EXPECT_EQ(ReadFile(root / "bundle" / "up"), "up");
+}
+
+// Offline: the answer comes before the call returns, without "AssetsName"; unsafe names end at once too.
+TEST_F(NetworkServiceTest, ImmediateAnswers) {
+    for (std::string name : {"../escape", "a/b", "", "..", "/abs"}) {
+        SCOPED_TRACE(name);
+        DownloadOutcome u;
+        Download("http://cdn.test/x", name, u);
+        ASSERT_EQ(u.results.size(), 1u);
+        EXPECT_EQ(u.results[0].Get(Help::RESULT), Help::Fail);
+    }
+    for (std::string value : {"a,http://cdn.test/s.zip,../../s.zip", "a,http://cdn.test/s.zip,s/../../x.zip"}) {
+        SCOPED_TRACE(value);
+        DownloadOutcome u;
+        NetworkService::DownloadFileForOtherCharater("http://cdn.test/s.zip", KeyValuePair{"malesuit", value}, u.Saver(),
+                                                     u.Progress(), ProgessType::augmenter, Bundle(), "s_1");
+        ASSERT_EQ(u.results.size(), 1u);
+        EXPECT_EQ(u.results[0].Get(Help::RESULT), Help::Fail);
+    }
+    EXPECT_TRUE(fake->Requests().empty());
+    EXPECT_FALSE(fs::exists(root / "bundle" / "temp")) << "no file or folder touched";
+    EXPECT_FALSE(fs::exists(root / "escape"));
+
+    App::SetInternetReachability(NetworkReachability::NotReachable);
+    DownloadOutcome o;
+    Download("http://cdn.test/x", "x_1", o);
+    ASSERT_EQ(o.results.size(), 1u);
+    EXPECT_EQ(o.results[0].Get(Help::RESULT), Help::NotNetWork);
+    EXPECT_EQ(o.results[0].Get(Help::SAVE_BUNDLE_NAME), "x_1");
+    EXPECT_FALSE(o.results[0].Has(Help::ASSETS_NAME));
+    EXPECT_TRUE(fake->Requests().empty());
+}
+
+// A partial file that cannot be written ends the download with saveFail and the queue goes on.
+TEST_F(NetworkServiceTest, UnwritablePartialFile) {
+    fake->Answer("http://cdn.test/w", FakeHttpAnswer::Ok(std::string(9000, 'w')));
+    fake->Answer("http://cdn.test/v", FakeHttpAnswer::Ok("v"));
+    DownloadOutcome w, v;
+    Download("http://cdn.test/w", "w_1", w);
+    Download("http://cdn.test/v", "v_1", v);
+    fs::remove_all(root / "bundle" / "temp");
+    nettest::WriteFile(root / "bundle" / "temp", "a file where the folder was");
+    for (int i = 0; i < 20; ++i) fake->Pump();
+    ASSERT_EQ(w.results.size(), 1u);
+    EXPECT_EQ(w.results[0].Get(Help::RESULT), Help::Fail);
+    EXPECT_TRUE(w.progress.empty());
+    EXPECT_EQ(fake->Requests().size(), 2u) << "the next download was sent";
+    EXPECT_EQ(v.results.size(), 1u);
+}
+
+// The whole road over the real client and the local server: an API call and a download.
+TEST_F(NetworkServiceTest, LoopbackApiCallAndDownload) {
+    nettest::TempDir content("tavimo_ns_loopback");
+    nettest::WriteFile(content.path / "api/v1/get_suit_list_info/type_suit_new.json", R"([{"name":"suit_a"}])");
+    std::string pack = nettest::Pattern(20000, 11);
+    nettest::WriteFile(content.path / "packs/hair_a", pack);
+    tavimo_host::ContentServer server(content.path);
+    ASSERT_TRUE(server.Start());
+    host.answers["_getRootUrl"] = server.url();
+    host.answers["_getDid"] = "dev-1";
+    host.answers["_getAppCurrentVersion"] = "1.0.0";
+    NetworkService::Reset();
+    NetworkService::queueWaitMs = 0;
+    auto http = std::make_shared<CurlHttpTransport>();
+    HttpClient::SetTransport(http);
+
+    ApiOutcome api;
+    QFrame::StringMap fields{{"type", "suit_new"}};
+    NetworkService::PostHttpRequest(
+        TavimoInterface::GET_SUIT_LIST_INFO, &fields,
+        [&](const SuccessMap& m) { ++api.successes, api.data = m.at(TavimoInterface::REQUESTRS); },
+        [&](const FailMap& m) { ++api.fails, api.error = m.find(TavimoInterface::ERRORMESSAGE)->second; });
+    DownloadOutcome dl;
+    NetworkService::DownloadFileForAsset(server.url() + "packs/hair_a", {}, dl.Saver(), dl.Progress(), ProgessType::fulldose,
+                                         (root / "bundle").string() + "/", "hair_a_77");
+    EXPECT_TRUE(nettest::PumpUntil(*http, [&] { return api.successes + api.fails == 1 && !dl.results.empty(); }));
+    EXPECT_EQ(api.successes, 1) << api.error;
+    EXPECT_EQ(api.data.dump(), R"([{"name":"suit_a"}])");
+    ASSERT_EQ(dl.results.size(), 1u);
+    EXPECT_EQ(dl.results[0].Get(Help::RESULT), Help::SUCCES);
+    EXPECT_TRUE(ReadFile(root / "bundle" / "hair_a_77") == pack);
+    ASSERT_FALSE(dl.progress.empty());
+    EXPECT_FLOAT_EQ(dl.progress.back(), 1.0f);
+
+    NetworkService::queueWaitMs = 100;
+}
