@@ -60,9 +60,24 @@ std::shared_ptr<GameObject> BuildModelTemplate(const Model& model, const std::st
                     weights.push_back(s < static_cast<int>(n.blendShapeWeights.size()) ? n.blendShapeWeights[s] : 0.0f);
                 fields["blendShapeWeights"] = weights;
             }
-            components.push_back({{"type", skinned ? "SkinnedMeshRenderer" : "MeshRenderer"},
-                                  {"id", kRendererIdBase + static_cast<int64_t>(i)},
-                                  {"fields", fields}});
+            // A renderer the node declares itself (so that other components can refer to it) becomes the
+            // node's one renderer: it takes the mesh data and keeps its own id, flags and given fields.
+            Json* declared = nullptr;
+            for (auto& c : components)
+                if (c.is_object() && (c.value("type", "") == "SkinnedMeshRenderer" || c.value("type", "") == "MeshRenderer")) {
+                    declared = &c;
+                    break;
+                }
+            if (declared) {
+                (*declared)["type"] = skinned ? "SkinnedMeshRenderer" : "MeshRenderer";
+                if (declared->contains("fields") && (*declared)["fields"].is_object())
+                    for (auto it = (*declared)["fields"].begin(); it != (*declared)["fields"].end(); ++it) fields[it.key()] = it.value();
+                (*declared)["fields"] = fields;
+            } else {
+                components.push_back({{"type", skinned ? "SkinnedMeshRenderer" : "MeshRenderer"},
+                                      {"id", kRendererIdBase + static_cast<int64_t>(i)},
+                                      {"fields", fields}});
+            }
         }
         o["components"] = components;
         objects[i] = std::move(o);
