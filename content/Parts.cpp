@@ -644,11 +644,12 @@ platform::Model BuildEyeModel(const std::string& name, int index, const std::str
     m.skins.push_back({name + "_skin", {lids[0], lids[1]}, lids[0]});
     const std::string clipName = name + "_blink";
     m.animations.push_back(std::make_shared<platform::AnimationClip>(BlinkClip(clipName, 3.0f, 2.6f, lids, m)));
+    // Component ids above the nodes' object ids (node index + 1), which bone references use.
     m.nodes[root].components = json::array(
-        {{{"type", "Animation"}, {"id", 1},
+        {{{"type", "Animation"}, {"id", 1000001},
           {"fields", {{"clip", {{"asset", clipName}}}, {"clips", json::array({{{"asset", clipName}}})}, {"playAutomatically", true}}}}});
-    m.nodes[lidNode].components = json::array({{{"type", "SkinnedMeshRenderer"}, {"id", 2}}});
-    m.nodes[lashNode].components = json::array({{{"type", "SkinnedMeshRenderer"}, {"id", 3}}});
+    m.nodes[lidNode].components = json::array({{{"type", "SkinnedMeshRenderer"}, {"id", 1000002}}});
+    m.nodes[lashNode].components = json::array({{{"type", "SkinnedMeshRenderer"}, {"id", 1000003}}});
     return m;
 }
 

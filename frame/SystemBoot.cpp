@@ -4,6 +4,7 @@
 
 #include "assets/AssetsBoot.h"
 #include "assets/NetworkService.h"
+#include "avatar/AvatarBoot.h"
 #include "frame/ActivityComponents.h"
 #include "frame/Home.h"
 #include "platform/App.h"
@@ -24,6 +25,7 @@ void RegisterTypes() {
     // The frame's network step delivers the HTTP client's results; the API client takes the host's root.
     platform::HttpClient::InstallFrameHook();
     Tavimo::NetWork::NetworkService::Install();
+    AvatarBoot::Register();
 }
 
 void RegisterScenes() {
