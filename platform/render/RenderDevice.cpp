@@ -116,3 +116,7 @@ void RenderDevice::SimulateUnavailable(bool unavailable) {
 }
 
 }  // namespace platform
+
+// Under LeakSanitizer: Mesa's software rasteriser keeps a few allocations for the life of the process (the
+// context lives until exit by design); they are the driver's, not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:swrast_dri.so\n"; }
