@@ -12,15 +12,11 @@
 #include "platform/Object.h"
 #include "platform/assets/Material.h"
 #include "platform/assets/Mesh.h"
-#include "platform/render/Renderer.h"
 
 namespace platform {
 
-class RendererComponent : public Component {
+class Renderer : public Component {
 public:
-    void OnEnable() override;
-    void OnDisable() override;
-
     std::vector<std::shared_ptr<Material>> sharedMaterials;
 
     std::shared_ptr<Material> sharedMaterial() const { return sharedMaterials.empty() ? nullptr : sharedMaterials[0]; }
@@ -35,12 +31,12 @@ private:
     bool ownMaterials_ = false;
 };
 
-class MeshRenderer : public RendererComponent {
+class MeshRenderer : public Renderer {
 public:
     std::shared_ptr<Mesh> sharedMesh;
 };
 
-class SkinnedMeshRenderer : public RendererComponent {
+class SkinnedMeshRenderer : public Renderer {
 public:
     std::shared_ptr<Mesh> sharedMesh;
     std::vector<Ref<Transform>> bones;
@@ -55,12 +51,7 @@ public:
     float GetBlendShapeWeight(const std::string& shapeName) const;
 };
 
-// Registers the types, and (once per process) the draw collector through which every camera draws the
-// enabled renderers of active objects: a MeshRenderer at its object's world matrix; a SkinnedMeshRenderer
-// with one skin matrix per bone (bone world matrix x bind pose), or at its object's matrix when it has no
-// bones; a renderer whose mesh is missing or destroyed draws nothing.
+// Cameras draw these renderers through the scene draw collector (platform/render/SceneDraws.h).
 void RegisterRendererTypes();
-// The draw items of every enabled renderer (what the collector hands to cameras).
-void CollectRendererDraws(std::vector<DrawItem>& out);
 
 }  // namespace platform

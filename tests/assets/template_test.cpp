@@ -13,6 +13,7 @@
 #include "platform/assets/Pack.h"
 #include "platform/assets/Renderers.h"
 #include "platform/EngineFixture.h"
+#include "platform/render/SceneDraws.h"
 
 using namespace platform;
 
@@ -269,8 +270,9 @@ TEST_F(TemplateTest, DeclaredComponentsAreCompletedNotDoubled) {
 TEST_F(TemplateTest, CamerasSeeEnabledRenderersWithSkinMatrices) {
     auto tmpl = Figure(3)->Template();
     GameObject* copy = Instantiate(tmpl.get(), Vector3{2, 0, 0}, Quaternion::identity());
+    Camera* camera = GameObject::Create("Camera")->AddComponent<Camera>();
     std::vector<DrawItem> items;
-    CollectRendererDraws(items);
+    CollectSceneDraws(*camera, items);
     ASSERT_EQ(items.size(), 1u);  // the template itself is off-scene
     ASSERT_EQ(items[0].skinMatrices.size(), 3u);
     // At rest, bone world x bind pose is the object's own placement: a move by 2 on x.
@@ -283,11 +285,11 @@ TEST_F(TemplateTest, CamerasSeeEnabledRenderersWithSkinMatrices) {
     // Bending the second bone moves its matrix only.
     copy->transform().Find("Armature/Bone0/Bone1")->SetLocalRotation(Quaternion::Euler(0, 0, 90));
     items.clear();
-    CollectRendererDraws(items);
+    CollectSceneDraws(*camera, items);
     EXPECT_NEAR(items[0].skinMatrices[0][0][0], 1.0f, 1e-5);
     EXPECT_NEAR(items[0].skinMatrices[1][0][0], 0.0f, 1e-5);
     copy->transform().Find("Body")->GetComponent<SkinnedMeshRenderer>()->SetEnabled(false);
     items.clear();
-    CollectRendererDraws(items);
+    CollectSceneDraws(*camera, items);
     EXPECT_TRUE(items.empty());
 }
