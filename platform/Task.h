@@ -14,6 +14,12 @@
 // runs the inner task at once and resumes the outer one in the frame the inner one ends.
 // A task dies with its component (and when its object is deactivated); an exception ends only that task and
 // is logged at error level. Lambda coroutines must not capture what they use after their first wait.
+//
+// g++ 12 destroys a lambda that is a temporary of a `co_await` expression twice. A lambda that owns memory
+// (captures a shared_ptr, a string, a std::function by value) must therefore be named first:
+//   WaitUntil done([op] { return op->isDone; });
+//   co_await done;
+// Lambdas that capture only pointers or references (`[this]`, `[&]`) may stay inline.
 #include <coroutine>
 #include <cstdint>
 #include <exception>
@@ -120,32 +126,22 @@ struct WaitEndOfFrame {
     void await_resume() const noexcept {}
 };
 
-// g++ 12 destroys the temporaries of a `co_await` expression twice. The condition is therefore moved at once
-// into a slot of the scheduler and the awaiter itself holds only the slot's number, so the second destruction
-// finds nothing to free. The same bug hits a lambda captured by value and passed as a temporary argument to
-// an awaited task (`co_await Load([p] {...})`): name such a lambda first.
-namespace detail {
-uint64_t StashCondition(std::function<bool()> condition);
-bool EvaluateStashedCondition(uint64_t slot);          // true also drops the slot
-void RegisterStashedWait(std::coroutine_handle<> leaf, uint64_t slot);
-}  // namespace detail
-
 struct WaitUntil {
-    template <class F>
-    explicit WaitUntil(F&& condition) : slot(detail::StashCondition(std::function<bool()>(std::forward<F>(condition)))) {}
-    uint64_t slot;
-    bool await_ready() const { return detail::EvaluateStashedCondition(slot); }
-    void await_suspend(std::coroutine_handle<> h) const { detail::RegisterStashedWait(h, slot); }
+    explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
+    std::function<bool()> condition;
+    bool await_ready() const { return condition(); }
+    void await_suspend(std::coroutine_handle<> h) const { detail::RegisterWait(h, WaitKind::Until, 0, condition); }
     void await_resume() const noexcept {}
 };
 
 struct WaitWhile {
-    template <class F>
-    explicit WaitWhile(F&& condition)
-        : slot(detail::StashCondition([c = std::function<bool()>(std::forward<F>(condition))] { return !c(); })) {}
-    uint64_t slot;
-    bool await_ready() const { return detail::EvaluateStashedCondition(slot); }
-    void await_suspend(std::coroutine_handle<> h) const { detail::RegisterStashedWait(h, slot); }
+    explicit WaitWhile(std::function<bool()> c) : condition(std::move(c)) {}
+    std::function<bool()> condition;
+    bool await_ready() const { return !condition(); }
+    void await_suspend(std::coroutine_handle<> h) const {
+        auto c = condition;
+        detail::RegisterWait(h, WaitKind::Until, 0, [c] { return !c(); });
+    }
     void await_resume() const noexcept {}
 };
 

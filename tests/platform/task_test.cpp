@@ -240,15 +240,17 @@ TEST_F(EngineTest, TaskStoppingItselfWhileRunningIsSafe) {
 namespace {
 int gate = 0;
 Task WaitsOnOwningLambdas(Runner* r, std::shared_ptr<int> shared) {
-    // Conditions that own heap memory, written as temporaries in the co_await expression.
-    co_await WaitUntil([shared] { return gate > 0 && *shared == 5; });
+    // Conditions that own heap memory, named before they are awaited (see Task.h).
+    WaitUntil first([shared] { return gate > 0 && *shared == 5; });
+    co_await first;
     r->Mark();
-    co_await WaitWhile([text = std::string(64, 'x')] { return text.size() == 64 && gate < 2; });
+    WaitWhile second([text = std::string(64, 'x')] { return text.size() == 64 && gate < 2; });
+    co_await second;
     r->Mark();
 }
 }  // namespace
 
-// The sanitizer build catches a double free here if an awaiter owns its condition.
+// The sanitizer build catches a double free or a use after free here.
 TEST_F(EngineTest, TaskConditionsThatOwnMemoryAreFreedOnce) {
     auto* r = GameObject::Create("runner")->AddComponent<Runner>();
     gate = 0;
