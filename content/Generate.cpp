@@ -233,6 +233,17 @@ int main(int argc, char** argv) {
     for (const T& t : templates)
         Write(c, c.resources / "Characters" / (std::string(t.name) + ".glb"),
               Glb(c, BuildAvatarTemplate(t.name, t.sex, t.family, defaultsBySex[t.sex]), t.name));
+    // The body's default texture and the body material the copies' assembler shares between body and legs.
+    {
+        const auto png = PaintBodyTexture({}, false);
+        Write(c, c.resources / "Characters" / "BodyDefault.png", png);
+        const json mat = {{"shader", "Tavemo/Body"},
+                          {"floats", {{"_Outline", kOutline}}},
+                          {"colors", {{"_Color", {0.988, 0.820, 0.827, 1.0}}, {"_OutlineColor", {0.55, 0.3, 0.3, 1.0}}}},
+                          {"vectors", json::object()},
+                          {"textures", {{"_MainTex", "Characters/BodyDefault"}}}};
+        WriteJson(c, c.resources / "Characters" / "BodyMaterial.mat.json", mat);
+    }
     for (const Item& it : Catalogue())
         if (it.part == "eyeshape") {
             platform::Model eye = BuildEyeModel(it.name + "_model", it.style, it.sex);

@@ -644,11 +644,8 @@ platform::Model BuildEyeModel(const std::string& name, int index, const std::str
     m.skins.push_back({name + "_skin", {lids[0], lids[1]}, lids[0]});
     const std::string clipName = name + "_blink";
     m.animations.push_back(std::make_shared<platform::AnimationClip>(BlinkClip(clipName, 3.0f, 2.6f, lids, m)));
-    m.nodes[root].components = json::array(
-        {{{"type", "Animation"}, {"id", 1},
-          {"fields", {{"clip", {{"asset", clipName}}}, {"clips", json::array({{{"asset", clipName}}})}, {"playAutomatically", true}}}}});
-    m.nodes[lidNode].components = json::array({{{"type", "SkinnedMeshRenderer"}, {"id", 2}}});
-    m.nodes[lashNode].components = json::array({{{"type", "SkinnedMeshRenderer"}, {"id", 3}}});
+    // The template builder gives the root's player the model's clip as its current clip.
+    m.nodes[root].components = json::array({{{"type", "Animation"}, {"id", 100000}, {"fields", {{"playAutomatically", true}}}}});
     return m;
 }
 

@@ -206,11 +206,10 @@ TEST(ContentPacks, EyeShapesAndMakeupAreDataAssetsWithIndicesInRange) {
             std::string why;
             ASSERT_TRUE(pack.Model(model, m, &why)) << name << ": model '" << model << "': " << why;
             const Components comps(m);
-            const auto anims = comps.On(m.roots[0], "Animation");
-            ASSERT_EQ(anims.size(), 1u) << name << ": model root needs an animation player";
-            const std::string clip = Components::Fields(anims[0])["clip"].value("asset", "");
-            EXPECT_TRUE(std::any_of(m.animations.begin(), m.animations.end(), [&](const auto& a) { return a->name == clip; }))
-                << name << ": current clip '" << clip << "'";
+            // The root's player; the template builder makes the model's first clip its current clip.
+            ASSERT_EQ(comps.On(m.roots[0], "Animation").size(), 1u) << name << ": model root needs an animation player";
+            ASSERT_FALSE(m.animations.empty()) << name << ": no clip for the eye model's player";
+            for (const auto& c : m.animations[0]->transformCurves) EXPECT_GE(m.FindNode(c.path), 0) << name << ": " << c.path;
             std::set<std::string> shaders;
             for (const auto& mat : m.materials) shaders.insert(mat->shaderName());
             EXPECT_TRUE(shaders.count("Tavemo/Eye")) << name;
@@ -372,7 +371,7 @@ TEST(ContentScenarios, ScenarioTemplatesCarryTheirRecordsAndClips) {
         }
         if (sc.gif) {
             const auto* cam = comps.Resolve(f["recordCamera"]);
-            ASSERT_NE(cam, nullptr) << sc.assetName << ": recordCamera";
+            ASSERT_TRUE(cam && cam->comp.is_object()) << sc.assetName << ": recordCamera";
             EXPECT_EQ(cam->comp.value("type", ""), "Camera");
             EXPECT_EQ(comps.On(cam->node, "CameraRecorder").size(), 1u) << sc.assetName << ": the record camera's recorder";
             EXPECT_NE(comps.Resolve(f["animationPlayer"]), nullptr) << sc.assetName << ": stage player";
