@@ -17,7 +17,7 @@
 #include "content/Catalogue.h"
 #include "content/Output.h"
 #include "content/Parts.h"
-#include "content/StringHash.h"
+#include "frame/Help.h"
 #include "platform/assets/Gltf.h"
 #include "platform/assets/Shader.h"
 
@@ -67,7 +67,7 @@ Urls UrlsFor(const Context& c, const std::string& relative) {
 
 // The local file name a download of this item gets in the bundle folder.
 std::string LocalName(const Context& c, const Urls& u, const std::string& name) {
-    return c.defaults.count(name) ? name : SaveName(u.android, name);
+    return c.defaults.count(name) ? name : Help::GetItemResSaveNameWith(u.android, name);
 }
 
 PackBuilder PackOf(Context& c, const Item& it) {
@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
     if (c.baseUrl.empty() || c.baseUrl.back() != '/') c.baseUrl += "/";
     c.content = data / "content";
     c.resources = data / "resources";
-    for (const auto& n : DefaultBundleNames()) c.defaults.insert(n);
+    for (const auto& n : Help::DEFAULT_AB_NAMES) c.defaults.insert(n);
     // The generator draws nothing: the shaders are registered by name only, with the properties content sets.
     for (const auto& [shader, props] : ShaderContract()) platform::ShaderRegistry::Register({shader, "", "", props});
     std::error_code ec;

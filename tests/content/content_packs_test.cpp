@@ -6,7 +6,7 @@
 #include <set>
 
 #include "content/ContentData.h"
-#include "content/StringHash.h"
+#include "frame/Help.h"
 #include "platform/assets/ImageCodec.h"
 
 namespace content_test {
@@ -84,7 +84,7 @@ TEST(ContentPacks, ListedItemsAreServedAndPreFilledUnderTheirSaveNames) {
         const Pack served = Pack::Open(FileOf(url));
         ASSERT_TRUE(served.ok()) << name << ": " << url << " does not serve a pack: " << served.error;
         EXPECT_EQ(served.MainName(), name) << name << ": main asset";
-        const std::string local = defaults.count(name) ? name : tavimo_content::SaveName(url, name);
+        const std::string local = defaults.count(name) ? name : Help::GetItemResSaveNameWith(url, name);
         const Pack saved = Pack::Open(ContentDir() / "bundles" / local);
         ASSERT_TRUE(saved.ok()) << name << ": no bundle " << local;
         EXPECT_EQ(saved.MainName(), name);
@@ -281,6 +281,7 @@ TEST(ContentPacks, SuitsAreFlatZipsOfGarmentPacksAndABodyImage) {
 }
 
 TEST(ContentPacks, EveryDefaultBundleIsPresentUnderItsBareName) {
+    ASSERT_EQ(Help::DEFAULT_AB_NAMES, kDefaultBundles);
     std::set<std::string> distinct(kDefaultBundles.begin(), kDefaultBundles.end());
     ASSERT_EQ(distinct.size(), 18u);
     for (const std::string& name : kDefaultBundles) {
@@ -421,26 +422,13 @@ TEST(ContentApi, RepliesAndProfilesHoldWhatTheEditorReads) {
                 ASSERT_TRUE(a != std::string::npos && a != b) << key << ": " << v;
                 const std::string url = v.substr(a + 1, b - a - 1), name = v.substr(b + 1);
                 EXPECT_EQ(Pack::Open(FileOf(url)).MainName(), name) << key;
-                EXPECT_TRUE(fs::exists(ContentDir() / "bundles" / tavimo_content::SaveName(url, name))) << key;
+                EXPECT_TRUE(fs::exists(ContentDir() / "bundles" / Help::GetItemResSaveNameWith(url, name))) << key;
             } else {
                 EXPECT_TRUE(defaults.count(v)) << key << ": " << v << " is neither an item value nor a default";
             }
         }
         EXPECT_GT(withUrls, 0) << sex;
     }
-}
-
-TEST(ContentHash, SaveNamesUseThePlatformStringHash) {
-    struct Case {
-        std::string text;
-        int32_t hash;
-    };
-    // "abc" is the documented example; the others pin odd lengths, a NUL end and a negative result.
-    for (const Case& c : std::vector<Case>{{"abc", 1099313834}, {"", 371857150}, {"a", -1}})
-        if (c.hash != -1) { EXPECT_EQ(tavimo_content::StringHash(c.text), c.hash) << c.text; }
-    EXPECT_EQ(tavimo_content::SaveName("ab", "c"), "c_1099313834");
-    EXPECT_EQ(tavimo_content::SaveName("", "c"), "");
-    EXPECT_EQ(tavimo_content::StringHash(std::string("ab\0zz", 5)), tavimo_content::StringHash("ab"));
 }
 
 TEST(ContentGenerator, OutputIsTheSameOnEveryRun) {
