@@ -3,7 +3,8 @@
 // hierarchy; a node with a mesh gets a SkinnedMeshRenderer (skinned or with blend shapes) or a
 // MeshRenderer, sharing the model's mesh and materials; bones are the skin's joints in order. The root gets
 // an Animation player holding the model's clips (not playing). Components a node carries in its extras are
-// added through the component registry in the scene-data form; in their fields, {"ref": i+1} names node i.
+// added through the component registry in the scene-data form; in their fields, {"ref": i+1} names node i and
+// {"asset": {"mesh"|"material"|"clip": k}} names the model's own mesh, material or clip k.
 // A model with several roots gets a holder root named `name`.
 #include <memory>
 #include <string>

@@ -3,6 +3,7 @@
 // by path.
 #include "content/ContentData.h"
 #include "platform/Resources.h"
+#include "platform/TypeRegistry.h"
 #include "platform/assets/Animation.h"
 #include "platform/assets/AssetTypes.h"
 #include "platform/assets/Pack.h"
@@ -53,6 +54,39 @@ void ExpectSharedBones(const platform::GameObject& t, const std::string& what) {
         }
     }
     EXPECT_GT(shared, 0) << what << ": no renderer on the shared skeleton";
+}
+
+// A component with a mesh field, standing in for the avatar's updaters that take a mesh of their template.
+struct ContentMeshProbe : platform::Component {
+    std::shared_ptr<platform::Mesh> mesh;
+};
+
+TEST_F(ContentAssetLayer, ModelLocalMeshReferencesBindToTheirModel) {
+    static const bool registered = [] {
+        platform::TypeRegistry::Register<ContentMeshProbe>("ContentMeshProbe").Field("mesh", &ContentMeshProbe::mesh);
+        return true;
+    }();
+    ASSERT_TRUE(registered);
+    // The female template's shoe updater names its two leg meshes this way; check the form on a small model.
+    platform::Model m;
+    const int root = m.AddNode("Probe");
+    const int holder = m.AddNode("Holder", root);
+    for (int k = 0; k < 2; ++k) {
+        auto mesh = std::make_shared<platform::Mesh>();
+        mesh->name = "mesh" + std::to_string(k);
+        mesh->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+        mesh->submeshes = {{0, 1, 2}};
+        m.meshes.push_back(mesh);
+    }
+    m.nodes[holder].components = json::array({{{"type", "ContentMeshProbe"}, {"id", 100000}, {"fields", {{"mesh", {{"asset", {{"mesh", 1}}}}}}}}});
+    auto asset = std::make_shared<platform::ModelAsset>();
+    asset->name = "Probe";
+    asset->model = m;
+    auto t = asset->Template();
+    ASSERT_TRUE(t);
+    auto* probe = t->GetComponentInChildren<ContentMeshProbe>(true);
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->mesh, asset->model.meshes[1]);
 }
 
 TEST_F(ContentAssetLayer, EveryPackOpensAndEveryAssetLoads) {
