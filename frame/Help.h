@@ -28,6 +28,7 @@ class Texture2D;
 namespace Tavimo::Characters {
 class Character;
 }
+struct BodyTypeData;
 
 class Help {
 public:
@@ -190,6 +191,11 @@ public:
         materialWithShaderFinder;
     // The topmost ancestor (itself without a parent).
     static platform::GameObject* GetRootObject(platform::GameObject* childObject);
+
+    // ---- avatar assembly (defined in avatar/)
+    // A task: one frame later applies one part lying in the bundle folder to the updater slot of its avatar
+    // that the part and sex select, then calls the record's callback (always, also when nothing applied).
+    static platform::Task StartAssembleCharacter(BodyTypeData bodyTypeData);
 
     // ---- small services
     static std::string GetMD5(const std::string& msg);
