@@ -233,17 +233,6 @@ int main(int argc, char** argv) {
     for (const T& t : templates)
         Write(c, c.resources / "Characters" / (std::string(t.name) + ".glb"),
               Glb(c, BuildAvatarTemplate(t.name, t.sex, t.family, defaultsBySex[t.sex]), t.name));
-    // The body's default texture and the body material the copies' assembler shares between body and legs.
-    {
-        const auto png = PaintBodyTexture({}, false);
-        Write(c, c.resources / "Characters" / "BodyDefault.png", png);
-        const json mat = {{"shader", "Tavemo/Body"},
-                          {"floats", {{"_Outline", kOutline}}},
-                          {"colors", {{"_Color", {0.988, 0.820, 0.827, 1.0}}, {"_OutlineColor", {0.55, 0.3, 0.3, 1.0}}}},
-                          {"vectors", json::object()},
-                          {"textures", {{"_MainTex", "Characters/BodyDefault"}}}};
-        WriteJson(c, c.resources / "Characters" / "BodyMaterial.mat.json", mat);
-    }
     for (const Item& it : Catalogue())
         if (it.part == "eyeshape") {
             platform::Model eye = BuildEyeModel(it.name + "_model", it.style, it.sex);
@@ -308,13 +297,7 @@ int main(int argc, char** argv) {
         WriteJson(c, api / "get_body_type_list_info" / ("sex_" + sex + ".json"), {{"body_type", types}});
     }
 
-    // Sample profiles: a downloaded item value where the catalogue has one, else the default's bare name;
-    // then the colours of the parts that take one.
-    auto colourText = [](glm::ivec4 c) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "RGBA(%.3f, %.3f, %.3f, %.3f)", c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);
-        return std::string(buf);
-    };
+    // Sample profiles: a downloaded item value where the catalogue has one, else the default's bare name.
     for (const std::string sex : {"female", "male"}) {
         nlohmann::ordered_json profile = nlohmann::ordered_json::object();
         for (const Item& it : defaultsBySex[sex]) {
@@ -324,9 +307,6 @@ int main(int argc, char** argv) {
         }
         for (const Item& it : Catalogue())
             if (it.sex == sex && it.part == "suit" && c.defaults.count(it.name)) profile[sex + "suit"] = it.name;
-        for (const Palette& pal : Palettes())
-            if (!(sex == "female" && pal.part == "beard")) profile[sex + pal.part + "color"] = colourText(pal.colours[sex == "female" ? 1 : 2]);
-        profile[sex + "skincolor"] = colourText(SkinColours()[2]);
         std::string why;
         if (!WriteText(c.content / "profiles" / (sex + ".json"), profile.dump(2) + "\n", &why)) Fail(c, why);
     }

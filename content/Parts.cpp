@@ -330,7 +330,8 @@ Model BuildGlasses(const Item& it) {
 
 }  // namespace
 
-// Face decals (mouth, beard) share the head's spherical UV: u around (0.5 at the front), v down from the top.
+// Face decals (mouth, beard) share the head's spherical UV: u around (0.5 at the front), v up from the bottom
+// of the image (the image is painted top-down: row = (1 - v) * height).
 namespace {
 glm::vec2 FacePixel(const Canvas& c, float xOffset, float y) {
     const glm::vec3 h = Landmarks::HeadCenter();

@@ -242,7 +242,7 @@ platform::Model BuildAvatarTemplate(const std::string& name, const std::string& 
                                    {"characterHair", Doc::Node(hair)},
                                    {"body", Doc::Node(body)},
                                    {"featureUpdaters", slots},
-                                   {"BodyDefultTexture2D", {{"asset", "Characters/BodyDefault"}}}});
+                                   {"BodyDefultTexture2D", {{"asset", "BodyDefault"}}}});
     switch (family) {
         case TemplateFamily::Spawner:
             d.Add(root, "InitAssembleCharacter", {{"_Character", Doc::Ref(characterId)}, {"MysSex", sex}, {"assembleDoubleCharacter", nullptr}});
@@ -251,7 +251,7 @@ platform::Model BuildAvatarTemplate(const std::string& name, const std::string& 
             d.Add(root, "OtherInitAssembleCharacter", {{"_Character", Doc::Ref(characterId)}, {"MysSex", sex}, {"assembleDoubleCharacter", nullptr}});
             break;
         case TemplateFamily::Manager:
-            d.Add(root, "AssembleCharacter", {{"character", Doc::Ref(characterId)}, {"BodyMaterial", {{"asset", "Characters/BodyMaterial"}}},
+            d.Add(root, "AssembleCharacter", {{"character", Doc::Ref(characterId)}, {"BodyMaterial", {{"asset", "Body"}}},
                                               {"BodyGameObject", Doc::Node(body)}, {"LegGameObject", Doc::Node(leg)}, {"_sex", sex}});
             break;
     }

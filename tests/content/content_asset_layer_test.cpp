@@ -137,12 +137,6 @@ TEST_F(ContentAssetLayer, BuiltInResourcesLoadByPath) {
     for (const char* path : {"MyHomeAnimation/FemaleDefaultAnimation_body", "MyHomeAnimation/MaleDefaultAnimation_eye2",
                              "Characters/Clips/g_eyep_a_model_blink", "Characters/Clips/b_eyep_c_model_blink"})
         EXPECT_TRUE(platform::Resources::Load<platform::AnimationClip>(path)) << path;
-    auto tex = platform::Resources::Load<platform::Texture2D>("Characters/BodyDefault");
-    ASSERT_TRUE(tex);
-    auto mat = platform::Resources::Load<platform::Material>("Characters/BodyMaterial");
-    ASSERT_TRUE(mat);
-    EXPECT_EQ(mat->shaderName(), "Tavemo/Body");
-    EXPECT_TRUE(mat->mainTexture());
     for (const char* icon : {"Icons/female_defaultIcon", "Icons/male_defaultIcon"})
         EXPECT_TRUE(platform::Resources::Load<platform::Texture2D>(icon)) << icon;
 }

@@ -133,10 +133,11 @@ TEST(ContentTemplates, RootComponentsHaveTheirFieldsSet) {
         EXPECT_EQ(comps.On(hair, "MeshUpdater")[0]["fields"].value("part", ""), "haircut") << tc.name;
         ASSERT_GE(m.nodes[body].mesh, 0) << tc.name << ": body has no renderer";
         EXPECT_EQ(m.materials[m.nodes[body].materials.at(0)]->shaderName(), "Tavemo/Body") << tc.name << ": body material";
-        // The body's default texture is a built-in resource.
+        // The body's default texture is the template's own body texture, named.
         const std::string tex = f["BodyDefultTexture2D"].value("asset", "");
-        platform::DecodedImage img;
-        EXPECT_TRUE(platform::DecodeImage(ReadAll(ResourcesDir() / (tex + ".png")), img)) << tc.name << ": BodyDefultTexture2D '" << tex << "'";
+        const auto& bodyMat = *m.materials[m.nodes[body].materials.at(0)];
+        ASSERT_TRUE(bodyMat.mainTexture()) << tc.name;
+        EXPECT_EQ(bodyMat.mainTexture()->name, tex) << tc.name << ": BodyDefultTexture2D '" << tex << "'";
         {
             const Components::Ref* anim = comps.Resolve(Components::Fields(player->comp)["mBodyAnimation"]);
             ASSERT_NE(anim, nullptr) << tc.name << ": mBodyAnimation";
@@ -173,9 +174,7 @@ TEST(ContentTemplates, RootComponentsHaveTheirFieldsSet) {
             ASSERT_GE(leg, 0) << tc.name << ": LegGameObject";
             EXPECT_EQ(m.nodes[leg].name, "Leg") << tc.name;
             const std::string mat = af["BodyMaterial"].value("asset", "");
-            const json mj = ReadJson(ResourcesDir() / (mat + ".mat.json"));
-            EXPECT_EQ(mj.value("shader", ""), "Tavemo/Body") << tc.name << ": BodyMaterial '" << mat << "'";
-            EXPECT_TRUE(fs::exists(ResourcesDir() / (mj["textures"].value("_MainTex", "") + ".png"))) << tc.name << ": BodyMaterial texture";
+            EXPECT_EQ(m.materials[m.nodes[body].materials.at(0)]->name, mat) << tc.name << ": BodyMaterial '" << mat << "' is not the body's";
         }
     }
 }
