@@ -85,15 +85,6 @@ const std::vector<Item>& Catalogue() {
     return items;
 }
 
-const std::vector<std::string>& DefaultBundleNames() {
-    static const std::vector<std::string> names = {
-        "eyes_a000",     "g_eyebrow_a007", "g_eyelash00",    "none",           "g_eyep_a",
-        "g_head_a",      "g_hair_a082",    "g_glasses_a000", "g_mouth_a000",   "g_a114",
-        "b_beard_a000",  "eyes_a000",      "b_eyebrow_a011", "b_eyep_a",       "b_head_a",
-        "b_hair_a022",   "b_glasses_a000", "b_mouth_a000",   "b_a329"};
-    return names;
-}
-
 const std::vector<Palette>& Palettes() {
     static const std::vector<glm::ivec4> hair = {{100, 69, 48, 255},  {40, 32, 30, 255},  {170, 120, 70, 255},
                                                  {230, 196, 120, 255}, {180, 70, 50, 255}, {150, 150, 160, 255}};

@@ -28,9 +28,6 @@ struct Item {
 
 const std::vector<Item>& Catalogue();
 
-// The default bundle names that ship with the app, in their fixed order (one name occurs twice).
-const std::vector<std::string>& DefaultBundleNames();
-
 // Colour palettes of the feature lists ("color" member), 8-bit channels.
 struct Palette {
     std::string part;

@@ -17,7 +17,7 @@
 #include "content/Catalogue.h"
 #include "content/Output.h"
 #include "content/Parts.h"
-#include "content/StringHash.h"
+#include "frame/Help.h"
 #include "platform/assets/Gltf.h"
 #include "platform/assets/Shader.h"
 
@@ -67,7 +67,7 @@ Urls UrlsFor(const Context& c, const std::string& relative) {
 
 // The local file name a download of this item gets in the bundle folder.
 std::string LocalName(const Context& c, const Urls& u, const std::string& name) {
-    return c.defaults.count(name) ? name : SaveName(u.android, name);
+    return c.defaults.count(name) ? name : Help::GetItemResSaveNameWith(u.android, name);
 }
 
 PackBuilder PackOf(Context& c, const Item& it) {
@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
     if (c.baseUrl.empty() || c.baseUrl.back() != '/') c.baseUrl += "/";
     c.content = data / "content";
     c.resources = data / "resources";
-    for (const auto& n : DefaultBundleNames()) c.defaults.insert(n);
+    for (const auto& n : Help::DEFAULT_AB_NAMES) c.defaults.insert(n);
     // The generator draws nothing: the shaders are registered by name only, with the properties content sets.
     for (const auto& [shader, props] : ShaderContract()) platform::ShaderRegistry::Register({shader, "", "", props});
     std::error_code ec;
@@ -297,13 +297,7 @@ int main(int argc, char** argv) {
         WriteJson(c, api / "get_body_type_list_info" / ("sex_" + sex + ".json"), {{"body_type", types}});
     }
 
-    // Sample profiles: a downloaded item value where the catalogue has one, else the default's bare name;
-    // then the colours of the parts that take one.
-    auto colourText = [](glm::ivec4 c) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "RGBA(%.3f, %.3f, %.3f, %.3f)", c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);
-        return std::string(buf);
-    };
+    // Sample profiles: a downloaded item value where the catalogue has one, else the default's bare name.
     for (const std::string sex : {"female", "male"}) {
         nlohmann::ordered_json profile = nlohmann::ordered_json::object();
         for (const Item& it : defaultsBySex[sex]) {
@@ -313,9 +307,6 @@ int main(int argc, char** argv) {
         }
         for (const Item& it : Catalogue())
             if (it.sex == sex && it.part == "suit" && c.defaults.count(it.name)) profile[sex + "suit"] = it.name;
-        for (const Palette& pal : Palettes())
-            if (!(sex == "female" && pal.part == "beard")) profile[sex + pal.part + "color"] = colourText(pal.colours[sex == "female" ? 1 : 2]);
-        profile[sex + "skincolor"] = colourText(SkinColours()[2]);
         std::string why;
         if (!WriteText(c.content / "profiles" / (sex + ".json"), profile.dump(2) + "\n", &why)) Fail(c, why);
     }

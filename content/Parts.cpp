@@ -330,7 +330,8 @@ Model BuildGlasses(const Item& it) {
 
 }  // namespace
 
-// Face decals (mouth, beard) share the head's spherical UV: u around (0.5 at the front), v down from the top.
+// Face decals (mouth, beard) share the head's spherical UV: u around (0.5 at the front), v up from the bottom
+// of the image (the image is painted top-down: row = (1 - v) * height).
 namespace {
 glm::vec2 FacePixel(const Canvas& c, float xOffset, float y) {
     const glm::vec3 h = Landmarks::HeadCenter();
@@ -644,12 +645,8 @@ platform::Model BuildEyeModel(const std::string& name, int index, const std::str
     m.skins.push_back({name + "_skin", {lids[0], lids[1]}, lids[0]});
     const std::string clipName = name + "_blink";
     m.animations.push_back(std::make_shared<platform::AnimationClip>(BlinkClip(clipName, 3.0f, 2.6f, lids, m)));
-    // Component ids above the nodes' object ids (node index + 1), which bone references use.
-    m.nodes[root].components = json::array(
-        {{{"type", "Animation"}, {"id", 1000001},
-          {"fields", {{"clip", {{"asset", clipName}}}, {"clips", json::array({{{"asset", clipName}}})}, {"playAutomatically", true}}}}});
-    m.nodes[lidNode].components = json::array({{{"type", "SkinnedMeshRenderer"}, {"id", 1000002}}});
-    m.nodes[lashNode].components = json::array({{{"type", "SkinnedMeshRenderer"}, {"id", 1000003}}});
+    // The template builder gives the root's player the model's clip as its current clip.
+    m.nodes[root].components = json::array({{{"type", "Animation"}, {"id", 100000}, {"fields", {{"playAutomatically", true}}}}});
     return m;
 }
 

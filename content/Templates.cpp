@@ -12,24 +12,24 @@ using platform::Model;
 
 namespace {
 
-// Node components in the scene-data form, with ids unique in the template. Object references are
-// {"ref": id of the node's "Transform"}, renderer references {"ref": id of its "SkinnedMeshRenderer"}.
+// Node components in the scene-data form. The model-template builder gives node i the object id i + 1, so
+// {"ref": i + 1} names node i (and, in a component-typed field, that node's component of the field's type);
+// components get ids from 100000 up so that a reference can name one of several components on a node.
 class Doc {
 public:
     Model m;
-    int Add(int node, const std::string& type, json fields = json::object(), bool enabled = true) {
+    int Add(int node, const std::string& type, json fields = json::object()) {
         auto& list = m.nodes[node].components;
         if (!list.is_array()) list = json::array();
         const int id = next_++;
         json c = {{"type", type}, {"id", id}};
-        if (!enabled) c["enabled"] = false;
         if (!fields.empty()) c["fields"] = std::move(fields);
         list.push_back(std::move(c));
         return id;
     }
-    json T(int node) { return Ensure(node, "Transform", transforms_); }
-    json R(int node) { return Ensure(node, "SkinnedMeshRenderer", renderers_); }
+    static json Node(int node) { return {{"ref", node + 1}}; }
     static json Ref(int id) { return {{"ref", id}}; }
+    static json MeshOfModel(int index) { return {{"asset", {{"mesh", index}}}}; }
 
     int AddTexture(std::shared_ptr<platform::Texture2D> t) {
         auto it = std::find(m.textures.begin(), m.textures.end(), t);
@@ -55,15 +55,7 @@ public:
     }
 
 private:
-    json Ensure(int node, const std::string& type, std::map<int, int>& ids) {
-        auto it = ids.find(node);
-        if (it == ids.end()) it = ids.emplace(node, Add(node, type)).first;
-        return Ref(it->second);
-    }
-    // Component ids start above every node's object id (node index + 1): a reference is looked up among
-    // components first, so a component id equal to a node's id would capture that node's references.
-    int next_ = 1000000;
-    std::map<int, int> transforms_, renderers_;
+    int next_ = 100000;
 };
 
 const Item& Find(const std::vector<Item>& items, const std::string& part) {
@@ -105,10 +97,14 @@ platform::Model BuildAvatarTemplate(const std::string& name, const std::string& 
     };
     const int body = addMeshNode("Body", BuildBodyMesh(sex));
     const int leg = addMeshNode("Leg", BuildLegMesh(false));
-    // The high-heel leg rides on a node of its own whose renderer is disabled: the shoe updater takes its
-    // mesh for the leg renderer when high heels are worn.
+    // The high-heel leg mesh rides on a node skinned to a copy of the skeleton that is scaled to nothing, so
+    // it is never seen; the shoe updater puts the mesh on the leg renderer when high heels are worn.
+    const int hiddenRig = d.m.AddNode("HiddenRig", root);
+    d.m.nodes[hiddenRig].scale = glm::vec3(0);
+    const std::vector<int> hiddenBones = AddArmature(d.m, hiddenRig);
+    d.m.skins.push_back({name + "_hidden_skin", hiddenBones, hiddenBones[0]});
     const int heelLeg = addMeshNode("LegHighHeel", BuildLegMesh(true));
-    d.Add(heelLeg, "SkinnedMeshRenderer", json::object(), false);
+    d.m.nodes[heelLeg].skin = static_cast<int>(d.m.skins.size() - 1);
 
     // Parts with their default look.
     auto part = [&](const std::string& partName, const std::string& node) {
@@ -174,7 +170,6 @@ platform::Model BuildAvatarTemplate(const std::string& name, const std::string& 
                 d.m.materials.push_back(eye.materials[mi]);
                 d.m.nodes[map[i]].materials.push_back(static_cast<int>(d.m.materials.size() - 1));
             }
-            d.R(map[i]);
         }
         // The model's own blink clip is a built-in resource (its paths are relative to the eye model).
         const std::string clip = "Characters/Clips/" + shape.name + "_model_blink";
@@ -184,8 +179,8 @@ platform::Model BuildAvatarTemplate(const std::string& name, const std::string& 
     // The body's idle clip rides in the template (its paths start at the root).
     Model idle = BuildBodyClip(name + "_idle", 0, 2.0f);
     d.m.animations.push_back(idle.animations[0]);
-    const int animId = d.Add(root, "Animation",
-                             {{"clip", {{"asset", name + "_idle"}}}, {"clips", json::array({{{"asset", name + "_idle"}}})}, {"playAutomatically", true}});
+    // The template builder gives the root's player every clip of the model, the first as its current clip.
+    const int animId = d.Add(root, "Animation", {{"playAutomatically", true}});
     const int playerId = d.Add(root, "CharacterAnimationPlayer", {{"mBodyAnimation", Doc::Ref(animId)}, {"headAnimation", nullptr}});
 
     const int center = d.m.AddNode("CharacterCenter", root);
@@ -198,11 +193,10 @@ platform::Model BuildAvatarTemplate(const std::string& name, const std::string& 
     std::map<std::string, int> up;
     up["bottom"] = meshUpdater(bottom, "bottom");
     if (female) {
-        d.R(leg);
         up["shoe"] = d.Add(shoe, "FemaleShoeUpdater",
                            {{"part", "shoe"}, {"updateMaterials", true}, {"colorProperty", "_Color"}, {"colorHighLight", "_HColor"},
-                            {"normalLegMesh", {{"asset", "Leg_normal"}}}, {"highHeelLegMesh", {{"asset", "Leg_highheel"}}},
-                            {"leg", d.R(leg)}});
+                            {"normalLegMesh", Doc::MeshOfModel(d.m.nodes[leg].mesh)}, {"highHeelLegMesh", Doc::MeshOfModel(d.m.nodes[heelLeg].mesh)},
+                            {"leg", Doc::Node(leg)}});
     } else {
         up["shoe"] = meshUpdater(shoe, "shoe");
     }
@@ -210,7 +204,7 @@ platform::Model BuildAvatarTemplate(const std::string& name, const std::string& 
     up["eyebrow"] = meshUpdater(brow, "eyebrow");
     up["eyeball"] = d.Add(eyeNodes[0], "EyeballUpdater",
                           {{"part", "eyeball"}, {"textureName", "_MainTex"}, {"textureColor", "_Color"},
-                           {"otherEye", d.R(eyeNodes[1])}, {"leftEye", d.R(eyeNodes[0])}});
+                           {"otherEye", Doc::Node(eyeNodes[1])}, {"leftEye", Doc::Node(eyeNodes[0])}});
     up["haircut"] = meshUpdater(hair, "haircut");
     up["head"] = d.Add(head, "HeadUpdater", {{"part", "head"}, {"updateMaterials", true}});
     up["mouth"] = d.Add(head, "TextureUpdater", {{"part", "mouth"}, {"textureName", "_Mouth"}, {"textureColor", "_MouthColor"}});
@@ -222,7 +216,6 @@ platform::Model BuildAvatarTemplate(const std::string& name, const std::string& 
         up["beard"] = d.Add(head, "TextureUpdater", {{"part", "beard"}, {"textureName", "_Beard"}, {"textureColor", "_BeardColor"}});
     }
     up["glass"] = meshUpdater(glass, "glass");
-    for (int n : {top, bottom, shoe, head, hair, brow, glass, body}) d.R(n);
 
     json slots = json::array();
     if (family == TemplateFamily::Manager) {
@@ -245,9 +238,9 @@ platform::Model BuildAvatarTemplate(const std::string& name, const std::string& 
                                   {{"index", 0},
                                    {"features", json::array()},
                                    {"animationPlayer", Doc::Ref(playerId)},
-                                   {"characterCenter", d.T(center)},
-                                   {"characterHair", d.T(hair)},
-                                   {"body", d.R(body)},
+                                   {"characterCenter", Doc::Node(center)},
+                                   {"characterHair", Doc::Node(hair)},
+                                   {"body", Doc::Node(body)},
                                    {"featureUpdaters", slots},
                                    {"BodyDefultTexture2D", {{"asset", "BodyDefault"}}}});
     switch (family) {
@@ -259,7 +252,7 @@ platform::Model BuildAvatarTemplate(const std::string& name, const std::string& 
             break;
         case TemplateFamily::Manager:
             d.Add(root, "AssembleCharacter", {{"character", Doc::Ref(characterId)}, {"BodyMaterial", {{"asset", "Body"}}},
-                                              {"BodyGameObject", d.T(body)}, {"LegGameObject", d.T(leg)}, {"_sex", sex}});
+                                              {"BodyGameObject", Doc::Node(body)}, {"LegGameObject", Doc::Node(leg)}, {"_sex", sex}});
             break;
     }
     return d.m;
@@ -271,7 +264,7 @@ platform::Model BuildScenarioTemplate(const ScenarioItem& s, const std::string& 
     const int anchor = d.m.AddNode("AvatarAnchor", root);
     json eyes = json::array();
     for (int e = 0; e < EyeShapeCount(); ++e) eyes.push_back({{"asset", prefix + "_eye" + std::to_string(e)}});
-    json slot = {{"parent", d.T(anchor)}, {"bodyClip", {{"asset", prefix + "_body"}}}, {"eyeAnimations", eyes}};
+    json slot = {{"parent", Doc::Node(anchor)}, {"bodyClip", {{"asset", prefix + "_body"}}}, {"eyeAnimations", eyes}};
     if (!s.gif) {
         // A soft round shadow under the avatar.
         const int shadow = d.m.AddNode("Shadow", root);
@@ -287,7 +280,6 @@ platform::Model BuildScenarioTemplate(const ScenarioItem& s, const std::string& 
         d.m.materials = {mat};
         d.m.nodes[shadow].mesh = 0;
         d.m.nodes[shadow].materials = {0};
-        d.Add(shadow, "MeshRenderer");
         d.Add(root, "Scenario", {{"animationPlayer", nullptr}, {"animations", json::array({slot})}});
         return d.m;
     }
@@ -319,8 +311,6 @@ platform::Model BuildScenarioTemplate(const ScenarioItem& s, const std::string& 
     d.m.nodes[stage].materials = {0};
     d.m.nodes[props].mesh = 1;
     d.m.nodes[props].materials = {1};
-    d.Add(stage, "MeshRenderer");
-    d.Add(props, "MeshRenderer");
     auto spin = std::make_shared<platform::AnimationClip>();
     spin->name = s.name + "_stage";
     spin->length = s.seconds;
@@ -335,8 +325,7 @@ platform::Model BuildScenarioTemplate(const ScenarioItem& s, const std::string& 
     }
     spin->transformCurves.push_back(c);
     d.m.animations.push_back(spin);
-    const int stageAnim = d.Add(root, "Animation",
-                                {{"clip", {{"asset", spin->name}}}, {"clips", json::array({{{"asset", spin->name}}})}, {"playAutomatically", false}});
+    const int stageAnim = d.Add(root, "Animation", {{"playAutomatically", false}});
 
     const int cam = d.m.AddNode("RecordCamera", root);
     d.m.nodes[cam].position = {0, 0.62f, 2.4f};

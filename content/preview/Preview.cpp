@@ -27,7 +27,8 @@ namespace {
 glm::vec4 Sample(const platform::Texture2D* t, glm::vec2 uv) {
     if (!t || t->width() == 0) return glm::vec4(1);
     const int x = std::clamp(static_cast<int>((uv.x - std::floor(uv.x)) * t->width()), 0, t->width() - 1);
-    const int y = std::clamp(static_cast<int>((uv.y - std::floor(uv.y)) * t->height()), 0, t->height() - 1);
+    // v grows upwards from the bottom row of the image, as the renderer samples.
+    const int y = std::clamp(static_cast<int>((1 - (uv.y - std::floor(uv.y))) * t->height()), 0, t->height() - 1);
     const auto p = t->GetPixel(x, y);
     return glm::vec4(p.r, p.g, p.b, p.a) / 255.0f;
 }

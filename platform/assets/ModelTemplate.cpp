@@ -15,6 +15,18 @@ constexpr int64_t kRendererIdBase = 1000000000;
 Json AssetRef(int64_t token, const char* kind, size_t index) {
     return Json{{"asset", Json{{"model", token}, {kind, index}}}};
 }
+
+// Model-local references that content writes in its node components ({"asset": {"mesh": i}}, without the
+// model's token, which exists only now) are bound to this model.
+void BindLocalAssets(Json& v, int64_t token) {
+    if (v.is_object()) {
+        auto a = v.find("asset");
+        if (a != v.end() && a->is_object() && !a->contains("model")) (*a)["model"] = token;
+        for (auto& item : v.items()) BindLocalAssets(item.value(), token);
+    } else if (v.is_array()) {
+        for (auto& item : v) BindLocalAssets(item, token);
+    }
+}
 }  // namespace
 
 std::shared_ptr<GameObject> BuildModelTemplate(const Model& model, const std::string& name) {
@@ -40,7 +52,11 @@ std::shared_ptr<GameObject> BuildModelTemplate(const Model& model, const std::st
                   {"scale", {n.scale.x, n.scale.y, n.scale.z}}};
         Json components = Json::array();
         if (n.components.is_array())
-            for (const auto& c : n.components) components.push_back(Json::parse(c.dump()));
+            for (const auto& c : n.components) {
+                Json copy = Json::parse(c.dump());
+                BindLocalAssets(copy, token);
+                components.push_back(std::move(copy));
+            }
         if (n.mesh >= 0) {
             const Mesh& mesh = *model.meshes[n.mesh];
             Json mats = Json::array();

@@ -108,12 +108,23 @@ struct Components {
             if (r.comp.value("type", "") == type) return &r;
         return nullptr;
     }
-    // A {"ref": id} value resolved; null when it does not resolve.
+    // A {"ref": id} value resolved to a component (by its id) or a node (id = node index + 1, as the model
+    // template builder numbers its objects; `comp` is then null); null when it does not resolve.
     const Ref* Resolve(const json& v) const {
         if (!v.is_object() || !v.contains("ref") || !v["ref"].is_number_integer()) return nullptr;
-        auto it = byId.find(v["ref"].get<int>());
-        return it == byId.end() ? nullptr : &it->second;
+        const int id = v["ref"].get<int>();
+        auto it = byId.find(id);
+        if (it != byId.end()) return &it->second;
+        if (id < 1 || id > static_cast<int>(model->nodes.size())) return nullptr;
+        auto [n, fresh] = nodes_.emplace(id, Ref{id - 1, nullptr});
+        return &n->second;
     }
+    // The node a reference names, directly or through one of its components; -1 when it does not resolve.
+    int NodeOf(const json& v) const {
+        const Ref* r = Resolve(v);
+        return r ? r->node : -1;
+    }
+    mutable std::map<int, Ref> nodes_;
     static json Fields(const json& comp) { return comp.contains("fields") ? comp["fields"] : json::object(); }
 };
 

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "content/ContentData.h"
+#include "platform/assets/ImageCodec.h"
 
 namespace content_test {
 namespace {
@@ -117,34 +118,32 @@ TEST(ContentTemplates, RootComponentsHaveTheirFieldsSet) {
         const json f = Components::Fields(chr);
         EXPECT_EQ(f.value("index", -1), 0) << tc.name << ": index";
         EXPECT_TRUE(f["features"].is_array()) << tc.name << ": features";
-        auto expectRef = [&](const char* field, const char* type) -> const Components::Ref* {
-            const Components::Ref* r = comps.Resolve(f[field]);
-            EXPECT_NE(r, nullptr) << tc.name << ": Character." << field << " does not resolve";
-            if (r) { EXPECT_EQ(r->comp.value("type", ""), type) << tc.name << ": Character." << field; }
-            return r;
+        auto nodeOf = [&](const char* field) {
+            const int n = comps.NodeOf(f[field]);
+            EXPECT_GE(n, 0) << tc.name << ": Character." << field << " does not resolve";
+            return n;
         };
-        const auto* player = expectRef("animationPlayer", "CharacterAnimationPlayer");
-        expectRef("characterCenter", "Transform");
-        const auto* hair = expectRef("characterHair", "Transform");
-        const auto* body = expectRef("body", "SkinnedMeshRenderer");
-        if (hair) { EXPECT_EQ(comps.On(hair->node, "MeshUpdater").at(0)["fields"].value("part", ""), "haircut")
-                      << tc.name << ": characterHair is not the hair object"; }
-        if (body) {
-            const auto& n = m.nodes[body->node];
-            ASSERT_FALSE(n.materials.empty());
-            EXPECT_EQ(m.materials[n.materials[0]]->shaderName(), "Tavemo/Body") << tc.name << ": body material";
-        }
-        // The body's default texture names a texture of the template.
+        const Components::Ref* player = comps.Resolve(f["animationPlayer"]);
+        ASSERT_NE(player, nullptr) << tc.name << ": animationPlayer";
+        EXPECT_EQ(player->comp.value("type", ""), "CharacterAnimationPlayer") << tc.name << ": animationPlayer";
+        EXPECT_EQ(m.nodes[nodeOf("characterCenter")].name, "CharacterCenter") << tc.name;
+        const int hair = nodeOf("characterHair"), body = nodeOf("body");
+        ASSERT_TRUE(hair >= 0 && body >= 0);
+        ASSERT_EQ(comps.On(hair, "MeshUpdater").size(), 1u) << tc.name << ": characterHair is not the hair object";
+        EXPECT_EQ(comps.On(hair, "MeshUpdater")[0]["fields"].value("part", ""), "haircut") << tc.name;
+        ASSERT_GE(m.nodes[body].mesh, 0) << tc.name << ": body has no renderer";
+        EXPECT_EQ(m.materials[m.nodes[body].materials.at(0)]->shaderName(), "Tavemo/Body") << tc.name << ": body material";
+        // The body's default texture is the template's own body texture, named.
         const std::string tex = f["BodyDefultTexture2D"].value("asset", "");
-        EXPECT_TRUE(std::any_of(m.textures.begin(), m.textures.end(), [&](const auto& t) { return t->name == tex; }))
-            << tc.name << ": BodyDefultTexture2D '" << tex << "' is not in the template";
-        if (player) {
+        const auto& bodyMat = *m.materials[m.nodes[body].materials.at(0)];
+        ASSERT_TRUE(bodyMat.mainTexture()) << tc.name;
+        EXPECT_EQ(bodyMat.mainTexture()->name, tex) << tc.name << ": BodyDefultTexture2D '" << tex << "'";
+        {
             const Components::Ref* anim = comps.Resolve(Components::Fields(player->comp)["mBodyAnimation"]);
             ASSERT_NE(anim, nullptr) << tc.name << ": mBodyAnimation";
-            EXPECT_EQ(anim->node, player->node) << tc.name << ": the body animation sits beside the player";
-            const std::string clip = Components::Fields(anim->comp)["clip"].value("asset", "");
-            EXPECT_TRUE(std::any_of(m.animations.begin(), m.animations.end(), [&](const auto& a) { return a->name == clip; }))
-                << tc.name << ": body clip '" << clip << "'";
+            EXPECT_EQ(anim->comp.value("type", ""), "Animation") << tc.name;
+            EXPECT_EQ(anim->node, m.roots[0]) << tc.name << ": the body's player sits on the root, where clip paths start";
+            EXPECT_FALSE(m.animations.empty()) << tc.name << ": no clip for the body's player";
         }
         // Every updater has its part; every reference anywhere resolves.
         for (const auto& [id, r] : comps.byId) {
@@ -170,11 +169,12 @@ TEST(ContentTemplates, RootComponentsHaveTheirFieldsSet) {
         EXPECT_EQ(af[charField], json({{"ref", chr["id"]}})) << tc.name << ": " << tc.assembler << "." << charField;
         EXPECT_EQ(af.value(sexField, ""), tc.sex) << tc.name << ": " << tc.assembler << "." << sexField;
         if (std::string(tc.assembler) == "AssembleCharacter") {
-            for (const char* go : {"BodyGameObject", "LegGameObject"}) EXPECT_NE(comps.Resolve(af[go]), nullptr) << tc.name << ": " << go;
+            EXPECT_EQ(comps.NodeOf(af["BodyGameObject"]), body) << tc.name << ": BodyGameObject";
+            const int leg = comps.NodeOf(af["LegGameObject"]);
+            ASSERT_GE(leg, 0) << tc.name << ": LegGameObject";
+            EXPECT_EQ(m.nodes[leg].name, "Leg") << tc.name;
             const std::string mat = af["BodyMaterial"].value("asset", "");
-            EXPECT_TRUE(std::any_of(m.materials.begin(), m.materials.end(),
-                                    [&](const auto& x) { return x->name == mat && x->shaderName() == "Tavemo/Body"; }))
-                << tc.name << ": BodyMaterial '" << mat << "'";
+            EXPECT_EQ(m.materials[m.nodes[body].materials.at(0)]->name, mat) << tc.name << ": BodyMaterial '" << mat << "' is not the body's";
         }
     }
 }
@@ -186,16 +186,28 @@ TEST(ContentTemplates, FemaleShoeUpdaterHoldsBothLegMeshes) {
         const Components::Ref* shoe = comps.First("FemaleShoeUpdater");
         ASSERT_NE(shoe, nullptr) << name;
         const json f = Components::Fields(shoe->comp);
-        const Components::Ref* leg = comps.Resolve(f["leg"]);
-        ASSERT_NE(leg, nullptr) << name << ": leg";
-        EXPECT_EQ(leg->comp.value("type", ""), "SkinnedMeshRenderer") << name;
-        std::shared_ptr<platform::Mesh> normal, heel;
-        for (const auto& mesh : m.meshes) {
-            if (mesh->name == f["normalLegMesh"].value("asset", "")) normal = mesh;
-            if (mesh->name == f["highHeelLegMesh"].value("asset", "")) heel = mesh;
-        }
-        ASSERT_TRUE(normal && heel) << name << ": the leg meshes must ride in the template";
-        EXPECT_EQ(m.meshes[m.nodes[leg->node].mesh], normal) << name << ": the leg starts with the normal mesh";
+        const int leg = comps.NodeOf(f["leg"]);
+        ASSERT_GE(leg, 0) << name << ": leg";
+        ASSERT_GE(m.nodes[leg].mesh, 0) << name << ": the leg has no renderer";
+        // Model-local mesh references: {"asset": {"mesh": index}}.
+        auto meshOf = [&](const char* field) -> std::shared_ptr<platform::Mesh> {
+            const json a = f[field].value("asset", json());
+            if (!a.is_object() || !a.contains("mesh")) return nullptr;
+            const int i = a["mesh"].get<int>();
+            return i >= 0 && i < static_cast<int>(m.meshes.size()) ? m.meshes[i] : nullptr;
+        };
+        const auto normal = meshOf("normalLegMesh"), heel = meshOf("highHeelLegMesh");
+        ASSERT_TRUE(normal && heel && normal != heel) << name << ": the leg meshes must ride in the template";
+        EXPECT_EQ(m.meshes[m.nodes[leg].mesh], normal) << name << ": the leg starts with the normal mesh";
+        // The high-heel mesh is never drawn where it rides: its node's skin collapses to nothing.
+        for (const auto& n : m.nodes)
+            if (n.mesh >= 0 && m.meshes[n.mesh] == heel) {
+                ASSERT_GE(n.skin, 0);
+                int j = m.skins[n.skin].joints[0];
+                bool collapsed = false;
+                for (; j >= 0; j = m.nodes[j].parent) collapsed |= m.nodes[j].scale == glm::vec3(0);
+                EXPECT_TRUE(collapsed) << name << ": the high-heel leg would show";
+            }
         EXPECT_EQ(normal->bindposes.size(), heel->bindposes.size()) << name;
         // The high-heel foot stands on its toes: its heel is raised above the normal one.
         auto heelHeight = [](const platform::Mesh& mesh) {
@@ -244,7 +256,16 @@ TEST(ContentTemplates, EyeObjectHoldsTheDefaultEyeModelFirst) {
         const int model = node.children[0];
         const auto anims = comps.On(model, "Animation");
         ASSERT_EQ(anims.size(), 1u) << name << ": the eye model's root needs an animation player";
-        EXPECT_FALSE(Components::Fields(anims[0])["clip"].value("asset", "").empty()) << name;
+        // Its clip is a built-in resource (the clip's paths start at the eye model).
+        const std::string clip = Components::Fields(anims[0])["clip"].value("asset", "");
+        platform::Model cm;
+        ASSERT_TRUE(LoadGlb(ReadAll(ResourcesDir() / (clip + ".glb")), cm, nullptr)) << name << ": clip '" << clip << "'";
+        ASSERT_FALSE(cm.animations.empty());
+        for (const auto& c : cm.animations[0]->transformCurves) {
+            bool found = false;
+            for (int ch : m.nodes[model].children) found |= m.nodes[ch].name == c.path;
+            EXPECT_TRUE(found) << name << ": eye clip path " << c.path << " is not below the eye model";
+        }
         // Below the eye model: a mesh on the eye shader and an eyelash mesh on the transparent shader.
         std::set<std::string> shaders;
         std::vector<int> stack = {model};
