@@ -6,6 +6,7 @@
 #include "frame/NetWorkCheck.h"
 #include "platform/App.h"
 #include "platform/Object.h"
+#include "platform/SceneData.h"
 #include "platform/Settings.h"
 #include "tests/platform/EngineFixture.h"
 
@@ -157,6 +158,43 @@ TEST_F(EngineTest, LogPanelNamesItsMissingReferences) {
     EXPECT_EQ(capture.Count(platform::LogLevel::Error, "Log No. is missing!"), 1);
     EXPECT_EQ(Utils::LogPanel::MAX_DISPLAY_BYTES, 1024);
     (void)panel;
+}
+
+TEST_F(EngineTest, LogPanelTakesItsLabelAndInputFromSceneData) {
+    HelperLayer::Register();
+    // References by id: 3 is the label, 4 the bug-number input.
+    struct Case {
+        const char* logText;
+        const char* bugNo;
+        int textMissing;
+        int noMissing;
+    };
+    const Case cases[] = {
+        {R"({"ref":3})", R"({"ref":4})", 0, 0},
+        {"null", R"({"ref":4})", 1, 0},
+        {R"({"ref":3})", R"({"ref":3})", 0, 1},  // a label is not a text input
+        {R"({"ref":4})", R"({"ref":4})", 1, 0},  // an input is not a label
+    };
+    for (const auto& c : cases) {
+        platform::LogCapture capture;
+        std::string scene = std::string(R"({"objects":[{"name":"Panel","components":[{"type":"LogPanel","fields":{"logText":)") +
+                            c.logText + R"(,"bugNo":)" + c.bugNo + R"(}}],"children":[)" +
+                            R"({"name":"Label","components":[{"type":"Text","id":3}]},)" +
+                            R"({"name":"No","components":[{"type":"InputField","id":4}]}]}]})";
+        auto roots = platform::SceneData::Instantiate(platform::Json::parse(scene));
+        ASSERT_EQ(roots.size(), 1u);
+        auto* panel = roots[0]->GetComponent<Utils::LogPanel>();
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(capture.Count(platform::LogLevel::Error, "Log Text is missing!"), c.textMissing) << c.logText;
+        EXPECT_EQ(capture.Count(platform::LogLevel::Error, "Log No. is missing!"), c.noMissing) << c.bugNo;
+        if (!c.textMissing) {
+            EXPECT_EQ(panel->logText->gameObject()->name(), "Label");
+        }
+        if (!c.noMissing) {
+            EXPECT_EQ(panel->bugNo->gameObject()->name(), "No");
+        }
+        platform::DestroyImmediate(roots[0]);
+    }
 }
 
 }  // namespace
