@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "assets/TavimoInterface.h"
 #include "frame/FileUtility.h"
 #include "frame/Help.h"
 #include "frame/TimeUtils.h"
@@ -27,7 +28,7 @@ bool Help::checkNetworkReachability() {
 
 std::string Help::GetDeviceID() { return platform::App::deviceUniqueIdentifier(); }
 
-std::string Help::GetclientVersion() { return "1.0"; }
+std::string Help::GetclientVersion() { return TavimoInterface::APP_VESION; }
 
 std::vector<std::uint8_t> Help::Object2Bytes(const std::any& obj) {
     DebugLog("转byte流");
