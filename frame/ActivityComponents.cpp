@@ -27,7 +27,8 @@ void AcitivityEventNotifier::OnDisable() {
 void AcitivityEventNotifier::Register() {
     platform::TypeRegistry::Register<AcitivityEventNotifier>("AcitivityEventNotifier")
         .Field("onEnableEvent", &AcitivityEventNotifier::onEnableEvent)
-        .Field("onDisableEvent", &AcitivityEventNotifier::onDisableEvent);
+        .Field("onDisableEvent", &AcitivityEventNotifier::onDisableEvent)
+        .Field("onActivityUpdate", &AcitivityEventNotifier::onActivityUpdate);
 }
 
 void Logger::Register() {

@@ -8,6 +8,7 @@
 #include "platform/TypeRegistry.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/Selectable.h"
 
 namespace platform {
 class Texture2D;
@@ -16,10 +17,11 @@ class Texture2D;
 namespace Utils {
 
 // Announces its own enabling and disabling: on enable the enable event, then onActivityUpdate(true);
-// on disable the disable event, then onActivityUpdate(false).
+// on disable the disable event, then onActivityUpdate(false). All three take their listeners from scene data
+// (onActivityUpdate passes the flag as "True" or "False" to a listener without a fixed argument).
 class AcitivityEventNotifier : public platform::Component {
 public:
-    using OnActivityUpdate = platform::Event<bool>;
+    using OnActivityUpdate = platform::ui::ValueEvent<bool>;
     platform::PersistentEvent onEnableEvent;
     platform::PersistentEvent onDisableEvent;
     OnActivityUpdate onActivityUpdate;

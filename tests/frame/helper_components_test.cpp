@@ -8,6 +8,7 @@
 #include "platform/Object.h"
 #include "platform/SceneData.h"
 #include "platform/Settings.h"
+#include "platform/TypeRegistry.h"
 #include "tests/platform/EngineFixture.h"
 
 using platform::NetworkReachability;
@@ -89,14 +90,42 @@ TEST_F(EngineTest, ActivityNotifierAnnouncesEnableAndDisable) {
     std::vector<std::string> events;
     n->onEnableEvent.AddListener([&] { events.push_back("enable"); });
     n->onDisableEvent.AddListener([&] { events.push_back("disable"); });
-    n->onActivityUpdate.Subscribe([&](bool on) { events.push_back(on ? "update:true" : "update:false"); });
+    n->onActivityUpdate.AddListener([&](bool on) { events.push_back(on ? "update:true" : "update:false"); });
     go->SetActive(false);
     go->SetActive(true);
     EXPECT_EQ(events, (std::vector<std::string>{"disable", "update:false", "enable", "update:true"}));
     // The listeners hold this test's locals: remove them before the engine shuts down.
     n->onEnableEvent.RemoveAllListeners();
     n->onDisableEvent.RemoveAllListeners();
-    n->onActivityUpdate.Clear();
+    n->onActivityUpdate.RemoveAllListeners();
+}
+
+// Records what persistent listeners deliver.
+struct NotifierProbe : platform::Component {
+    std::vector<std::string> calls;
+};
+
+TEST_F(EngineTest, ActivityNotifierListenersFromSceneData) {
+    HelperLayer::Register();
+    platform::TypeRegistry::Register<NotifierProbe>("NotifierProbe")
+        .Method("On", std::function<void(NotifierProbe&, const std::string&)>(
+                          [](NotifierProbe& p, const std::string& a) { p.calls.push_back("On:" + a); }))
+        .Method("Off", std::function<void(NotifierProbe&, const std::string&)>(
+                           [](NotifierProbe& p, const std::string& a) { p.calls.push_back("Off:" + a); }))
+        .Method("Flag", std::function<void(NotifierProbe&, const std::string&)>(
+                            [](NotifierProbe& p, const std::string& a) { p.calls.push_back("Flag:" + a); }));
+    const char* kScene = R"({"objects":[
+        {"name":"Probe","components":[{"type":"NotifierProbe","id":1}]},
+        {"name":"Notifier","components":[{"type":"AcitivityEventNotifier","fields":{
+            "onEnableEvent":[{"target":{"ref":1},"method":"On"}],
+            "onDisableEvent":[{"target":{"ref":1},"method":"Off"}],
+            "onActivityUpdate":[{"target":{"ref":1},"method":"Flag"},{"target":{"ref":1},"method":"Flag","argument":"fixed"}]}}]}]})";
+    auto roots = platform::SceneData::Instantiate(platform::Json::parse(kScene));
+    ASSERT_EQ(roots.size(), 2u);
+    auto* probe = roots[0]->GetComponent<NotifierProbe>();
+    ASSERT_TRUE(probe);
+    roots[1]->SetActive(false);
+    EXPECT_EQ(probe->calls, (std::vector<std::string>{"On:", "Flag:True", "Flag:fixed", "Off:", "Flag:False", "Flag:fixed"}));
 }
 
 struct Runner : platform::Component {};
