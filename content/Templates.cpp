@@ -60,7 +60,9 @@ private:
         if (it == ids.end()) it = ids.emplace(node, Add(node, type)).first;
         return Ref(it->second);
     }
-    int next_ = 1;
+    // Component ids start above every node's object id (node index + 1): a reference is looked up among
+    // components first, so a component id equal to a node's id would capture that node's references.
+    int next_ = 1000000;
     std::map<int, int> transforms_, renderers_;
 };
 

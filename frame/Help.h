@@ -29,6 +29,7 @@ class Texture2D;
 namespace Tavimo::Characters {
 class Character;
 }
+struct BodyTypeData;
 
 // A component type by declaration only: every member is static and nothing creates one.
 class Help : public platform::Component {
@@ -193,6 +194,11 @@ public:
                                                                         const std::string& shaderName);
     // The topmost ancestor (itself without a parent).
     static platform::GameObject* GetRootObject(platform::GameObject* childObject);
+
+    // ---- avatar assembly (defined in avatar/)
+    // A task: one frame later applies one part lying in the bundle folder to the updater slot of its avatar
+    // that the part and sex select, then calls the record's callback (always, also when nothing applied).
+    static platform::Task StartAssembleCharacter(BodyTypeData bodyTypeData);
 
     // ---- small services
     static std::string GetMD5(const std::string& msg);

@@ -4,8 +4,10 @@
 
 #include "assets/AssetsBoot.h"
 #include "assets/NetworkService.h"
+#include "avatar/AvatarBoot.h"
 #include "frame/ActivityComponents.h"
 #include "frame/Home.h"
+#include "media/MediaBoot.h"
 #include "platform/App.h"
 #include "platform/Log.h"
 #include "platform/SceneManager.h"
@@ -21,9 +23,11 @@ void RegisterTypes() {
     HelperLayer::Register();
     HelperLayer::InstallServices();
     AssetsBoot::Register();
+    MediaBoot::Register();
     // The frame's network step delivers the HTTP client's results; the API client takes the host's root.
     platform::HttpClient::InstallFrameHook();
     Tavimo::NetWork::NetworkService::Install();
+    AvatarBoot::Register();
 }
 
 void RegisterScenes() {

@@ -51,6 +51,7 @@ public:
     float GetBlendShapeWeight(const std::string& shapeName) const;
 };
 
+// Cameras draw these renderers through the scene draw collector (platform/render/SceneDraws.h).
 void RegisterRendererTypes();
 
 }  // namespace platform

@@ -22,8 +22,8 @@ struct DeviceState {
     EGLContext context = EGL_NO_CONTEXT;
 };
 DeviceState& S() {
-    static DeviceState s;
-    return s;
+    static auto* s = new DeviceState;  // never destroyed: render targets may be freed during exit
+    return *s;
 }
 
 bool Fail(DeviceState& s, std::string why) {
@@ -116,3 +116,7 @@ void RenderDevice::SimulateUnavailable(bool unavailable) {
 }
 
 }  // namespace platform
+
+// Under LeakSanitizer: Mesa's software rasteriser keeps a few allocations for the life of the process (the
+// context lives until exit by design); they are the driver's, not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:swrast_dri.so\n"; }

@@ -1,0 +1,45 @@
+#include "avatar/AvatarBoot.h"
+
+#include "avatar/Character.h"
+#include "avatar/EyeUpdaters.h"
+#include "avatar/FeatureUpdater.h"
+#include "frame/FrameServices.h"
+#include "frame/Help.h"
+#include "platform/TypeRegistry.h"
+#include "platform/assets/Renderers.h"
+
+namespace AvatarBoot {
+
+namespace {
+
+void NameEnums() {
+    auto& types = platform::EnumNames<Tavimo::Resources::AssetType>::Table();
+    if (types.empty())
+        for (auto t : Tavimo::Resources::kAllAssetTypes) types.emplace_back(Tavimo::Resources::ToString(t), t);
+    auto& sexes = platform::EnumNames<Tavimo::Resources::Sex>::Table();
+    if (sexes.empty())
+        for (auto s : {Tavimo::Resources::Sex::female, Tavimo::Resources::Sex::male})
+            sexes.emplace_back(Tavimo::Resources::ToString(s), s);
+}
+
+std::shared_ptr<platform::Material> FirstMaterialWithShader(platform::GameObject* root, const std::string& shaderName) {
+    if (!root) return nullptr;
+    for (auto* r : root->GetComponentsInChildren<platform::SkinnedMeshRenderer>(false))
+        if (auto m = r->sharedMaterial(); m && m->shaderName() == shaderName) return m;
+    return nullptr;
+}
+
+}  // namespace
+
+void Register() {
+    using namespace Tavimo::Characters;
+    NameEnums();
+    Character::Register();
+    CharacterSpawner::Register();
+    RegisterFeatureUpdaterTypes();
+    RegisterEyeUpdaterTypes();
+    if (!Help::materialWithShaderFinder) Help::materialWithShaderFinder = FirstMaterialWithShader;
+    FrameServices::destroyUser = [] { CharacterSpawner::DestroyUser(); };
+}
+
+}  // namespace AvatarBoot
