@@ -1,6 +1,7 @@
 #include "platform/Task.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/EngineState.h"
 #include "platform/Log.h"
@@ -95,6 +96,38 @@ void detail::RegisterWait(std::coroutine_handle<> leaf, WaitKind kind, double am
     rec->condition = std::move(condition);
     if (kind == WaitKind::Seconds) rec->deadline = e.time + amount;
     else if (kind == WaitKind::RealSeconds) rec->deadline = e.realtime + amount;
+}
+
+namespace {
+std::unordered_map<uint64_t, std::function<bool()>>& Stash() {
+    static std::unordered_map<uint64_t, std::function<bool()>> stash;
+    return stash;
+}
+}  // namespace
+
+uint64_t detail::StashCondition(std::function<bool()> condition) {
+    static uint64_t next = 0;
+    Stash()[++next] = std::move(condition);
+    return next;
+}
+
+bool detail::EvaluateStashedCondition(uint64_t slot) {
+    auto it = Stash().find(slot);
+    if (it == Stash().end()) return true;
+    bool ok = false;
+    Engine::Guard("task condition", [&] { ok = it->second(); });
+    if (ok) Stash().erase(slot);
+    return ok;
+}
+
+void detail::RegisterStashedWait(std::coroutine_handle<> leaf, uint64_t slot) {
+    std::function<bool()> condition;
+    if (auto it = Stash().find(slot); it != Stash().end()) {
+        condition = std::move(it->second);
+        Stash().erase(it);
+    }
+    if (!condition) condition = [] { return true; };
+    RegisterWait(leaf, WaitKind::Until, 0, std::move(condition));
 }
 
 namespace scheduler {

@@ -120,22 +120,32 @@ struct WaitEndOfFrame {
     void await_resume() const noexcept {}
 };
 
+// g++ 12 destroys the temporaries of a `co_await` expression twice. The condition is therefore moved at once
+// into a slot of the scheduler and the awaiter itself holds only the slot's number, so the second destruction
+// finds nothing to free. The same bug hits a lambda captured by value and passed as a temporary argument to
+// an awaited task (`co_await Load([p] {...})`): name such a lambda first.
+namespace detail {
+uint64_t StashCondition(std::function<bool()> condition);
+bool EvaluateStashedCondition(uint64_t slot);          // true also drops the slot
+void RegisterStashedWait(std::coroutine_handle<> leaf, uint64_t slot);
+}  // namespace detail
+
 struct WaitUntil {
-    explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
-    std::function<bool()> condition;
-    bool await_ready() const { return condition(); }
-    void await_suspend(std::coroutine_handle<> h) const { detail::RegisterWait(h, WaitKind::Until, 0, condition); }
+    template <class F>
+    explicit WaitUntil(F&& condition) : slot(detail::StashCondition(std::function<bool()>(std::forward<F>(condition)))) {}
+    uint64_t slot;
+    bool await_ready() const { return detail::EvaluateStashedCondition(slot); }
+    void await_suspend(std::coroutine_handle<> h) const { detail::RegisterStashedWait(h, slot); }
     void await_resume() const noexcept {}
 };
 
 struct WaitWhile {
-    explicit WaitWhile(std::function<bool()> c) : condition(std::move(c)) {}
-    std::function<bool()> condition;
-    bool await_ready() const { return !condition(); }
-    void await_suspend(std::coroutine_handle<> h) const {
-        auto c = condition;
-        detail::RegisterWait(h, WaitKind::Until, 0, [c] { return !c(); });
-    }
+    template <class F>
+    explicit WaitWhile(F&& condition)
+        : slot(detail::StashCondition([c = std::function<bool()>(std::forward<F>(condition))] { return !c(); })) {}
+    uint64_t slot;
+    bool await_ready() const { return detail::EvaluateStashedCondition(slot); }
+    void await_suspend(std::coroutine_handle<> h) const { detail::RegisterStashedWait(h, slot); }
     void await_resume() const noexcept {}
 };
 

@@ -236,3 +236,29 @@ TEST_F(EngineTest, TaskStoppingItselfWhileRunningIsSafe) {
     Engine::StepFrames(2);
     EXPECT_EQ(s->steps, 1);
 }
+
+namespace {
+int gate = 0;
+Task WaitsOnOwningLambdas(Runner* r, std::shared_ptr<int> shared) {
+    // Conditions that own heap memory, written as temporaries in the co_await expression.
+    co_await WaitUntil([shared] { return gate > 0 && *shared == 5; });
+    r->Mark();
+    co_await WaitWhile([text = std::string(64, 'x')] { return text.size() == 64 && gate < 2; });
+    r->Mark();
+}
+}  // namespace
+
+// The sanitizer build catches a double free here if an awaiter owns its condition.
+TEST_F(EngineTest, TaskConditionsThatOwnMemoryAreFreedOnce) {
+    auto* r = GameObject::Create("runner")->AddComponent<Runner>();
+    gate = 0;
+    r->StartCoroutine(WaitsOnOwningLambdas(r, std::make_shared<int>(5)));
+    Engine::StepFrames(2);
+    EXPECT_TRUE(r->marks.empty());
+    gate = 1;
+    Engine::StepFrames(2);
+    EXPECT_EQ(r->marks.size(), 1u);
+    gate = 2;
+    Engine::StepFrames(2);
+    EXPECT_EQ(r->marks.size(), 2u);
+}
