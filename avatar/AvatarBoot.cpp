@@ -4,9 +4,7 @@
 #include "avatar/EyeUpdaters.h"
 #include "avatar/FeatureUpdater.h"
 #include "frame/FrameServices.h"
-#include "frame/Help.h"
 #include "platform/TypeRegistry.h"
-#include "platform/assets/Renderers.h"
 
 namespace AvatarBoot {
 
@@ -22,13 +20,6 @@ void NameEnums() {
             sexes.emplace_back(Tavimo::Resources::ToString(s), s);
 }
 
-std::shared_ptr<platform::Material> FirstMaterialWithShader(platform::GameObject* root, const std::string& shaderName) {
-    if (!root) return nullptr;
-    for (auto* r : root->GetComponentsInChildren<platform::SkinnedMeshRenderer>(false))
-        if (auto m = r->sharedMaterial(); m && m->shaderName() == shaderName) return m;
-    return nullptr;
-}
-
 }  // namespace
 
 void Register() {
@@ -38,7 +29,6 @@ void Register() {
     CharacterSpawner::Register();
     RegisterFeatureUpdaterTypes();
     RegisterEyeUpdaterTypes();
-    if (!Help::materialWithShaderFinder) Help::materialWithShaderFinder = FirstMaterialWithShader;
     FrameServices::destroyUser = [] { CharacterSpawner::DestroyUser(); };
 }
 

@@ -9,4 +9,9 @@ std::map<int, FeatureData> CharacterData::ToMap() const {
     return map;
 }
 
+void RegisterRecordTypes() {
+    QFrame::Json::RegisterType<CharacterData>("Tavimo::Characters::CharacterData");
+    QFrame::Json::RegisterType<FeatureData>("Tavimo::Characters::FeatureData");
+}
+
 }  // namespace Tavimo::Characters

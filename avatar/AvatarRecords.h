@@ -16,7 +16,7 @@
 namespace platform {
 class Texture2D;
 class Asset;
-class AssetBundle;
+class AssetPack;
 }  // namespace platform
 
 namespace Tavimo::Characters {
@@ -58,7 +58,7 @@ struct BodyTypeData {
     std::string _assetBundleName;      // the profile value: a bundle name or an item value
     std::string _assetBundleSaveName;  // the local file (for a suit, folder) name in the bundle folder
     std::string _sex;                  // "female" or "male"
-    std::vector<std::map<std::string, std::shared_ptr<platform::AssetBundle>>> _assetBundleslist;  // always empty
+    std::vector<std::map<std::string, std::shared_ptr<platform::AssetPack>>> _assetBundleslist;  // always empty
     platform::Color _color{1, 1, 1, 1};
     std::function<void(BodyTypeData&)> MyHanderAssembleCharacterItemBack;  // called once when applied; may be empty
     bool bOtherBody = false;  // the friend's avatar of a pair: skin colour from the "_other" key
@@ -138,6 +138,10 @@ void from_json(const BasicJsonType& j, CharacterData& d) {
         else d.feature.emplace_back(f.template get<FeatureData>());
     }
 }
+
+// Registers the JSON description's records with the JSON facade's object types
+// ("Tavimo::Characters::CharacterData", "Tavimo::Characters::FeatureData").
+void RegisterRecordTypes();
 
 // Declared and constructible; nothing uses it.
 struct FeatureEntity {

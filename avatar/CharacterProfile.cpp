@@ -103,7 +103,7 @@ void CharacterProfile::Load() {
         platform::Log::Info("CharacterProfile doesn't exist");
     }
     sInstance = std::make_unique<CharacterProfile>();
-    LoadDefault(sSelectedSex);
+    LoadDefault(_selectedSex);
 }
 
 void CharacterProfile::LoadFromFile(const std::string& filePathName) {
@@ -138,7 +138,7 @@ void CharacterProfile::LoadDefault(Sex sex) {
 void CharacterProfile::Reset() {
     platform::Log::Info("CharacterProfile is reset");
     sModifiedStamp = 0;
-    sSelectedSex = Sex::female;
+    _selectedSex = Sex::female;
     sInstance.reset();
     sSavedInstance.reset();
     sIsModifying = false;
@@ -153,7 +153,7 @@ void CharacterProfile::KeepSavedCopy() {
 void CharacterProfile::UpdateSex(Sex sex) {
     KeepSavedCopy();
     sIsModifying = true;
-    sSelectedSex = sex;
+    _selectedSex = sex;
     if (instance().sex != sex) LoadDefault(sex);
     onSexUpdate.Invoke(sex);
 }

@@ -66,7 +66,7 @@ public:
     static int modifiedStamp() { return sModifiedStamp; }
     static void set_modifiedStamp(int value) { sModifiedStamp = value; }
     static bool isModifying() { return sIsModifying; }
-    static Sex selectedSex() { return sSelectedSex; }
+    static Sex selectedSex() { return _selectedSex; }
     static bool hasSavedCopy() { return sSavedInstance != nullptr; }
     static std::string FilePath();
 
@@ -91,7 +91,7 @@ private:
     static inline std::unique_ptr<CharacterProfile> sInstance;
     static inline std::unique_ptr<CharacterProfile> sSavedInstance;
     static inline bool sIsModifying = false;
-    static inline Sex sSelectedSex = Sex::female;
+    static inline Sex _selectedSex = Sex::female;
     static inline int sModifiedStamp = 0;
 };
 

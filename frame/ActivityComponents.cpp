@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include "avatar/AvatarRecords.h"
 #include "avatar/CharacterProfile.h"
 #include "frame/FrameServices.h"
 #include "frame/Help.h"
 #include "frame/NetWorkCheck.h"
 #include "platform/Log.h"
+#include "platform/assets/Renderers.h"
+#include "platform/assets/Shader.h"
 #include "platform/assets/Texture.h"
 
 namespace Utils {
@@ -24,7 +27,8 @@ void AcitivityEventNotifier::OnDisable() {
 void AcitivityEventNotifier::Register() {
     platform::TypeRegistry::Register<AcitivityEventNotifier>("AcitivityEventNotifier")
         .Field("onEnableEvent", &AcitivityEventNotifier::onEnableEvent)
-        .Field("onDisableEvent", &AcitivityEventNotifier::onDisableEvent);
+        .Field("onDisableEvent", &AcitivityEventNotifier::onDisableEvent)
+        .Field("onActivityUpdate", &AcitivityEventNotifier::onActivityUpdate);
 }
 
 void Logger::Register() {
@@ -66,6 +70,15 @@ void Watermark::Combine(const platform::Texture2D& watermark, platform::Texture2
     }
 }
 
+void UpdateMeshRenders(platform::GameObject* go) {
+    if (!go) return;
+    for (auto* renderer : go->GetComponentsInChildren<platform::Renderer>(false)) {
+        auto material = renderer->sharedMaterial();
+        if (!material || material->shaderName().empty()) continue;
+        if (auto shader = platform::ShaderRegistry::FindOrWarn(material->shaderName())) material->SetShaderName(shader->name);
+    }
+}
+
 }  // namespace Utils
 
 void Unzip::Register() { platform::TypeRegistry::Register<Unzip>("Unzip"); }
@@ -73,6 +86,7 @@ void Unzip::Register() { platform::TypeRegistry::Register<Unzip>("Unzip"); }
 namespace HelperLayer {
 
 void Register() {
+    Tavimo::Characters::RegisterRecordTypes();
     NetWorkCheck::Register();
     Utils::AcitivityEventNotifier::Register();
     Unzip::Register();

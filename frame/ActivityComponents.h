@@ -6,6 +6,9 @@
 #include "platform/Event.h"
 #include "platform/Object.h"
 #include "platform/TypeRegistry.h"
+#include "platform/ui/Graphics.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Selectable.h"
 
 namespace platform {
 class Texture2D;
@@ -14,10 +17,11 @@ class Texture2D;
 namespace Utils {
 
 // Announces its own enabling and disabling: on enable the enable event, then onActivityUpdate(true);
-// on disable the disable event, then onActivityUpdate(false).
+// on disable the disable event, then onActivityUpdate(false). All three take their listeners from scene data
+// (onActivityUpdate passes the flag as "True" or "False" to a listener without a fixed argument).
 class AcitivityEventNotifier : public platform::Component {
 public:
-    using OnActivityUpdate = platform::Event<bool>;
+    using OnActivityUpdate = platform::ui::ValueEvent<bool>;
     platform::PersistentEvent onEnableEvent;
     platform::PersistentEvent onDisableEvent;
     OnActivityUpdate onActivityUpdate;
@@ -38,8 +42,8 @@ public:
 class LogPanel : public platform::Component {
 public:
     static constexpr int MAX_DISPLAY_BYTES = 1024;
-    platform::Ref<platform::Component> logText;
-    platform::Ref<platform::Component> bugNo;
+    platform::Ref<platform::ui::Text> logText;
+    platform::Ref<platform::ui::InputField> bugNo;
     std::string lastLog;
 
     void Awake() override;
@@ -55,6 +59,12 @@ public:
 struct Watermark {
     static void Combine(const platform::Texture2D& watermark, platform::Texture2D& target);
 };
+
+// Looks the shader of each renderer's shared material up again by name and assigns it, re-binding the shaders
+// of materials that came from packs. The object and its active descendants are visited; a renderer without a
+// shared material is passed over, and a shader this build does not have leaves its material as it is (the
+// shader registry warns once per unknown name).
+void UpdateMeshRenders(platform::GameObject* go);
 
 }  // namespace Utils
 

@@ -6,6 +6,7 @@
 // Names from outside (bundle names from server lists and profiles, profile keys) are checked with
 // Utils::FileUtility::IsSafeFileName before they become a file name in a folder; a name that fails is treated
 // as broken (no file, the default is used, or the entry is skipped) and logged.
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,10 +18,10 @@
 #include "frame/Format.h"
 #include "frame/Json.h"
 #include "platform/Math.h"
+#include "platform/Object.h"
 #include "platform/Task.h"
 
 namespace platform {
-class GameObject;
 class Material;
 class Texture2D;
 }  // namespace platform
@@ -30,8 +31,11 @@ class Character;
 }
 struct BodyTypeData;
 
-class Help {
+// A component type by declaration only: every member is static and nothing creates one.
+class Help : public platform::Component {
 public:
+    void Start() override {}
+
     using Dictionary = QFrame::StringMap;
     using AssetType = Tavimo::Resources::AssetType;
     using Sex = Tavimo::Resources::Sex;
@@ -183,12 +187,11 @@ public:
     static std::shared_ptr<platform::Texture2D> LoadExistsImageWithPath(const std::string& ImageSavePath);
     // Null for empty bytes; else a texture of that size with the image decoded into it.
     static std::shared_ptr<platform::Texture2D> CreateTexture(int width, int height, const std::vector<std::uint8_t>& bytes);
-    // The shared material of the first active skinned mesh (hierarchy order) whose shader is shaderName.
-    // Answered by materialWithShaderFinder, which the renderer installs; null without it.
+    // The shared material of the first skinned mesh on an active object (gameObj and its descendants, in
+    // hierarchy order) whose material names shaderName; null when none does. A renderer without a shared
+    // material is passed over.
     static std::shared_ptr<platform::Material> GetMaterialWithShaderName(platform::GameObject* gameObj,
                                                                         const std::string& shaderName);
-    static inline std::function<std::shared_ptr<platform::Material>(platform::GameObject*, const std::string&)>
-        materialWithShaderFinder;
     // The topmost ancestor (itself without a parent).
     static platform::GameObject* GetRootObject(platform::GameObject* childObject);
 
@@ -203,6 +206,9 @@ public:
     static bool checkNetworkReachability();
     static std::string GetDeviceID();
     static std::string GetclientVersion();
+    // The object in the object serialisation (QFrame::Json::ObjectToBytes), after logging "转byte流". No
+    // bytes for an empty object or a type that is not registered there (logged).
+    static std::vector<std::uint8_t> Object2Bytes(const std::any& obj);
     // The file's text, or "" when it is absent.
     static std::string GetJsonStrByName(const std::string& FileName, const std::vector<std::string>& values = {});
 };

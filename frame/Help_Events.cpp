@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "assets/TavimoInterface.h"
 #include "frame/FileUtility.h"
 #include "frame/Help.h"
 #include "frame/HomeNative.h"
@@ -49,7 +50,7 @@ const OrderedJson* LastEntryNamed(const OrderedJson& list, const std::string& na
 std::string Help::TapEventJson(const std::string& assetType, const std::string& assetId, const std::string& assetName,
                                const std::string& suitType) {
     OrderedJson j;
-    j["assetType"] = platform::Settings::GetString("CurrentUserSex", "female") + "_" + assetType;
+    j["assetType"] = platform::Settings::GetString(TavimoInterface::CURRENTUSERSEX, "female") + "_" + assetType;
     j["assetId"] = assetId;
     j["resName"] = assetName;
     j["suitType"] = suitType;

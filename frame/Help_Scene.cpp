@@ -9,6 +9,7 @@
 #include "platform/Object.h"
 #include "platform/Settings.h"
 #include "platform/assets/Material.h"
+#include "platform/assets/Renderers.h"
 #include "platform/assets/Texture.h"
 
 platform::Task Help::ClearSelfCharater2() {
@@ -38,8 +39,10 @@ std::shared_ptr<platform::Texture2D> Help::CreateTexture(int width, int height, 
 
 std::shared_ptr<platform::Material> Help::GetMaterialWithShaderName(platform::GameObject* gameObj,
                                                                    const std::string& shaderName) {
-    if (!gameObj || !materialWithShaderFinder) return nullptr;
-    return materialWithShaderFinder(gameObj, shaderName);
+    if (!gameObj) return nullptr;
+    for (auto* renderer : gameObj->GetComponentsInChildren<platform::SkinnedMeshRenderer>(false))
+        if (auto material = renderer->sharedMaterial(); material && material->shaderName() == shaderName) return material;
+    return nullptr;
 }
 
 platform::GameObject* Help::GetRootObject(platform::GameObject* childObject) {

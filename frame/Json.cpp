@@ -8,7 +8,81 @@ std::shared_ptr<Json::IJsonHelper>& Current() {
     return helper;
 }
 
+// Entries are never removed, so the pointers handed out stay valid.
+struct TypeTable {
+    std::vector<std::unique_ptr<ObjectType>> entries;
+};
+
+TypeTable& Types() {
+    static TypeTable table;
+    return table;
+}
+
 }  // namespace
+
+const ObjectType& Json::AddType(ObjectType type) {
+    auto& entries = Types().entries;
+    for (auto& entry : entries)
+        if (entry->type == type.type || entry->name == type.name) {
+            *entry = std::move(type);
+            return *entry;
+        }
+    entries.push_back(std::make_unique<ObjectType>(std::move(type)));
+    return *entries.back();
+}
+
+const ObjectType* Json::FindType(const std::string& name) {
+    for (auto& entry : Types().entries)
+        if (entry->name == name) return entry.get();
+    return nullptr;
+}
+
+const ObjectType* Json::FindType(std::type_index type) {
+    for (auto& entry : Types().entries)
+        if (entry->type == type) return entry.get();
+    return nullptr;
+}
+
+const ObjectType& Json::RequireType(const std::any& obj) {
+    if (!obj.has_value()) throw std::invalid_argument("Object is empty.");
+    const ObjectType* type = FindType(std::type_index(obj.type()));
+    if (!type) throw std::invalid_argument(std::string("Object type is not registered: ") + obj.type().name());
+    return *type;
+}
+
+std::any Json::ToObject(const ObjectType& objectType, const std::string& json) {
+    return Helper().ToObject(objectType, json);
+}
+
+std::any Json::ToObject(const std::string& objectTypeName, const std::string& json) {
+    const ObjectType* type = FindType(objectTypeName);
+    if (!type) throw std::invalid_argument("Object type is not registered: " + objectTypeName);
+    return ToObject(*type, json);
+}
+
+std::string Json::ToJson(const std::any& obj, bool prettyPrint) {
+    return Helper().ToJson(RequireType(obj).write(obj), prettyPrint);
+}
+
+std::vector<std::uint8_t> Json::ObjectToBytes(const std::any& obj) {
+    if (!obj.has_value()) return {};
+    const ObjectType* type = FindType(std::type_index(obj.type()));
+    if (!type) return {};
+    OrderedJson form;
+    form["type"] = type->name;
+    form["value"] = type->write(obj);
+    return OrderedJson::to_cbor(form);
+}
+
+std::any Json::ObjectFromBytes(const std::vector<std::uint8_t>& bytes) {
+    OrderedJson form = OrderedJson::from_cbor(bytes);
+    if (!form.is_object() || !form.contains("type") || !form["type"].is_string() || !form.contains("value"))
+        throw std::invalid_argument("Bytes are not a serialised object.");
+    const std::string name = form["type"].get<std::string>();
+    const ObjectType* type = FindType(name);
+    if (!type) throw std::invalid_argument("Object type is not registered: " + name);
+    return type->read(form["value"]);
+}
 
 void Json::SetJsonHelper(std::shared_ptr<IJsonHelper> jsonHelper) { Current() = std::move(jsonHelper); }
 

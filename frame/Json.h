@@ -4,9 +4,18 @@
 // in declaration order, and reads them by name, leaving a field without a member at its default and ignoring
 // members without a field. Parse errors reach the caller as
 // nlohmann::json::exception; a missing back end throws std::runtime_error("JSON helper is invalid.").
+//
+// Untyped use: a record type registered with RegisterType<T>(name) is an ObjectType, which the untyped
+// reader ToObject(objectType, json) and the object serialisation (ObjectToBytes, ObjectFromBytes) work from.
+// An untyped object is a std::any holding the record.
+#include <any>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <typeindex>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -28,6 +37,14 @@ namespace QFrame {
 
 using OrderedJson = nlohmann::ordered_json;
 
+// A record type known by name: how to read one from JSON into a std::any and write one back.
+struct ObjectType {
+    std::string name;
+    std::type_index type = std::type_index(typeid(void));
+    std::function<std::any(const OrderedJson&)> read;
+    std::function<OrderedJson(const std::any&)> write;
+};
+
 class Json {
 public:
     class IJsonHelper {
@@ -35,9 +52,33 @@ public:
         virtual ~IJsonHelper() = default;
         virtual std::string ToJson(const OrderedJson& value, bool prettyPrint) = 0;
         virtual OrderedJson Parse(const std::string& json) = 0;
+        // The untyped read; by default the type's own reader over Parse.
+        virtual std::any ToObject(const ObjectType& objectType, const std::string& json) {
+            return objectType.read(Parse(json));
+        }
     };
 
     static void SetJsonHelper(std::shared_ptr<IJsonHelper> jsonHelper);
+
+    // Registers T (which has to_json/from_json) under `name`; registering a type again replaces its entry.
+    template <class T>
+    static const ObjectType& RegisterType(const std::string& name) {
+        ObjectType type;
+        type.name = name;
+        type.type = std::type_index(typeid(T));
+        type.read = [](const OrderedJson& j) { return std::any(j.template get<T>()); };
+        type.write = [](const std::any& obj) { return OrderedJson(std::any_cast<const T&>(obj)); };
+        return AddType(std::move(type));
+    }
+    // Null when no type is registered under the name, or for the C++ type.
+    static const ObjectType* FindType(const std::string& name);
+    static const ObjectType* FindType(std::type_index type);
+    // Throws std::invalid_argument when T is not registered.
+    template <class T>
+    static const ObjectType& TypeOf() {
+        if (const ObjectType* t = FindType(std::type_index(typeid(T)))) return *t;
+        throw std::invalid_argument(std::string("Object type is not registered: ") + typeid(T).name());
+    }
 
     // Compact without spaces; or one member per line, two spaces per level, a space after ":".
     template <class T>
@@ -51,6 +92,21 @@ public:
     }
     static OrderedJson Parse(const std::string& json) { return Helper().Parse(json); }
 
+    // The untyped read: a record of the given type from the JSON text, held in the std::any. A type name that
+    // is not registered throws std::invalid_argument; parse and member type errors are the back end's.
+    static std::any ToObject(const ObjectType& objectType, const std::string& json);
+    static std::any ToObject(const std::string& objectTypeName, const std::string& json);
+    // The untyped write of a registered record; throws std::invalid_argument for an empty object or a type
+    // that is not registered.
+    static std::string ToJson(const std::any& obj, bool prettyPrint = false);
+
+    // The object serialisation: a registered record as CBOR bytes of {"type": <type name>, "value": <record>},
+    // and back. ObjectToBytes gives no bytes for an empty object or a type that is not registered;
+    // ObjectFromBytes throws (nlohmann::json::exception for bad bytes, std::invalid_argument for a form or
+    // type it does not know).
+    static std::vector<std::uint8_t> ObjectToBytes(const std::any& obj);
+    static std::any ObjectFromBytes(const std::vector<std::uint8_t>& bytes);
+
     // A JSON object read as a map of texts: string values unchanged, any other value as its JSON text.
     // Throws when the text is not JSON or not an object.
     static StringMap ToStringMap(const std::string& json);
@@ -60,6 +116,8 @@ public:
 
 private:
     static IJsonHelper& Helper();
+    static const ObjectType& AddType(ObjectType type);
+    static const ObjectType& RequireType(const std::any& obj);
 };
 
 class JsonHelper : public Json::IJsonHelper {

@@ -6,17 +6,18 @@
 namespace QFrame {
 namespace {
 
-std::shared_ptr<Log::ILogHelper>& Helper() {
+// The current output, made on first use.
+std::shared_ptr<Log::ILogHelper>& s_LogHelper() {
     static std::shared_ptr<Log::ILogHelper> helper = std::make_shared<LogHelper>();
     return helper;
 }
 
 }  // namespace
 
-void Log::SetLogHelper(std::shared_ptr<ILogHelper> logHelper) { Helper() = std::move(logHelper); }
+void Log::SetLogHelper(std::shared_ptr<ILogHelper> logHelper) { s_LogHelper() = std::move(logHelper); }
 
 void Log::Write(LogLevel level, const std::string& message) {
-    auto helper = Helper();
+    auto helper = s_LogHelper();
     if (!helper) throw std::runtime_error("Log helper is invalid.");
     helper->Log(level, message);
 }

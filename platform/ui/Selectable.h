@@ -23,6 +23,7 @@ namespace platform::ui {
 
 // The engine's text for a value passed to a persistent listener without a fixed argument.
 inline std::string ArgumentText(bool v) { return v ? "True" : "False"; }
+inline std::string ArgumentText(const std::string& v) { return v; }
 std::string ArgumentText(float v);
 std::string ArgumentText(Vector2 v);
 // Reads "True"/"true"/"1" as true; anything else is false.

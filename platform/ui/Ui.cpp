@@ -27,6 +27,8 @@ void RegisterEnumNames() {
     Names<TextAnchor>({{"UpperLeft", TextAnchor::UpperLeft}, {"UpperCenter", TextAnchor::UpperCenter}, {"UpperRight", TextAnchor::UpperRight},
                        {"MiddleLeft", TextAnchor::MiddleLeft}, {"MiddleCenter", TextAnchor::MiddleCenter}, {"MiddleRight", TextAnchor::MiddleRight},
                        {"LowerLeft", TextAnchor::LowerLeft}, {"LowerCenter", TextAnchor::LowerCenter}, {"LowerRight", TextAnchor::LowerRight}});
+    Names<LineType>({{"SingleLine", LineType::SingleLine}, {"MultiLineSubmit", LineType::MultiLineSubmit},
+                     {"MultiLineNewline", LineType::MultiLineNewline}});
     Names<FontStyle>({{"Normal", FontStyle::Normal}, {"Bold", FontStyle::Bold}, {"Italic", FontStyle::Italic}, {"BoldAndItalic", FontStyle::BoldAndItalic}});
     Names<MovementType>({{"Unrestricted", MovementType::Unrestricted}, {"Elastic", MovementType::Elastic}, {"Clamped", MovementType::Clamped}});
     Names<GridCorner>({{"UpperLeft", GridCorner::UpperLeft}, {"UpperRight", GridCorner::UpperRight}, {"LowerLeft", GridCorner::LowerLeft},
@@ -108,6 +110,7 @@ void RegisterUiTypes() {
         .Field("graphic", &Toggle::graphic)
         .Field("onValueChanged", &Toggle::onValueChanged)
         .Method("SetIsOn", std::function<void(Toggle&, const std::string&)>([](Toggle& t, const std::string& a) { t.SetIsOn(ArgumentToBool(a)); }));
+    InputField::Register();
     TypeRegistry::Register<ToggleGroup>("ToggleGroup")
         .Field("allowSwitchOff", &ToggleGroup::allowSwitchOff)
         .Method("SetAllTogglesOff", std::function<void(ToggleGroup&, const std::string&)>([](ToggleGroup& g, const std::string&) { g.SetAllTogglesOff(); }));

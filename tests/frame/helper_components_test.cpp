@@ -6,7 +6,9 @@
 #include "frame/NetWorkCheck.h"
 #include "platform/App.h"
 #include "platform/Object.h"
+#include "platform/SceneData.h"
 #include "platform/Settings.h"
+#include "platform/TypeRegistry.h"
 #include "tests/platform/EngineFixture.h"
 
 using platform::NetworkReachability;
@@ -88,14 +90,42 @@ TEST_F(EngineTest, ActivityNotifierAnnouncesEnableAndDisable) {
     std::vector<std::string> events;
     n->onEnableEvent.AddListener([&] { events.push_back("enable"); });
     n->onDisableEvent.AddListener([&] { events.push_back("disable"); });
-    n->onActivityUpdate.Subscribe([&](bool on) { events.push_back(on ? "update:true" : "update:false"); });
+    n->onActivityUpdate.AddListener([&](bool on) { events.push_back(on ? "update:true" : "update:false"); });
     go->SetActive(false);
     go->SetActive(true);
     EXPECT_EQ(events, (std::vector<std::string>{"disable", "update:false", "enable", "update:true"}));
     // The listeners hold this test's locals: remove them before the engine shuts down.
     n->onEnableEvent.RemoveAllListeners();
     n->onDisableEvent.RemoveAllListeners();
-    n->onActivityUpdate.Clear();
+    n->onActivityUpdate.RemoveAllListeners();
+}
+
+// Records what persistent listeners deliver.
+struct NotifierProbe : platform::Component {
+    std::vector<std::string> calls;
+};
+
+TEST_F(EngineTest, ActivityNotifierListenersFromSceneData) {
+    HelperLayer::Register();
+    platform::TypeRegistry::Register<NotifierProbe>("NotifierProbe")
+        .Method("On", std::function<void(NotifierProbe&, const std::string&)>(
+                          [](NotifierProbe& p, const std::string& a) { p.calls.push_back("On:" + a); }))
+        .Method("Off", std::function<void(NotifierProbe&, const std::string&)>(
+                           [](NotifierProbe& p, const std::string& a) { p.calls.push_back("Off:" + a); }))
+        .Method("Flag", std::function<void(NotifierProbe&, const std::string&)>(
+                            [](NotifierProbe& p, const std::string& a) { p.calls.push_back("Flag:" + a); }));
+    const char* kScene = R"({"objects":[
+        {"name":"Probe","components":[{"type":"NotifierProbe","id":1}]},
+        {"name":"Notifier","components":[{"type":"AcitivityEventNotifier","fields":{
+            "onEnableEvent":[{"target":{"ref":1},"method":"On"}],
+            "onDisableEvent":[{"target":{"ref":1},"method":"Off"}],
+            "onActivityUpdate":[{"target":{"ref":1},"method":"Flag"},{"target":{"ref":1},"method":"Flag","argument":"fixed"}]}}]}]})";
+    auto roots = platform::SceneData::Instantiate(platform::Json::parse(kScene));
+    ASSERT_EQ(roots.size(), 2u);
+    auto* probe = roots[0]->GetComponent<NotifierProbe>();
+    ASSERT_TRUE(probe);
+    roots[1]->SetActive(false);
+    EXPECT_EQ(probe->calls, (std::vector<std::string>{"On:", "Flag:True", "Flag:fixed", "Off:", "Flag:False", "Flag:fixed"}));
 }
 
 struct Runner : platform::Component {};
@@ -157,6 +187,43 @@ TEST_F(EngineTest, LogPanelNamesItsMissingReferences) {
     EXPECT_EQ(capture.Count(platform::LogLevel::Error, "Log No. is missing!"), 1);
     EXPECT_EQ(Utils::LogPanel::MAX_DISPLAY_BYTES, 1024);
     (void)panel;
+}
+
+TEST_F(EngineTest, LogPanelTakesItsLabelAndInputFromSceneData) {
+    HelperLayer::Register();
+    // References by id: 3 is the label, 4 the bug-number input.
+    struct Case {
+        const char* logText;
+        const char* bugNo;
+        int textMissing;
+        int noMissing;
+    };
+    const Case cases[] = {
+        {R"({"ref":3})", R"({"ref":4})", 0, 0},
+        {"null", R"({"ref":4})", 1, 0},
+        {R"({"ref":3})", R"({"ref":3})", 0, 1},  // a label is not a text input
+        {R"({"ref":4})", R"({"ref":4})", 1, 0},  // an input is not a label
+    };
+    for (const auto& c : cases) {
+        platform::LogCapture capture;
+        std::string scene = std::string(R"({"objects":[{"name":"Panel","components":[{"type":"LogPanel","fields":{"logText":)") +
+                            c.logText + R"(,"bugNo":)" + c.bugNo + R"(}}],"children":[)" +
+                            R"({"name":"Label","components":[{"type":"Text","id":3}]},)" +
+                            R"({"name":"No","components":[{"type":"InputField","id":4}]}]}]})";
+        auto roots = platform::SceneData::Instantiate(platform::Json::parse(scene));
+        ASSERT_EQ(roots.size(), 1u);
+        auto* panel = roots[0]->GetComponent<Utils::LogPanel>();
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(capture.Count(platform::LogLevel::Error, "Log Text is missing!"), c.textMissing) << c.logText;
+        EXPECT_EQ(capture.Count(platform::LogLevel::Error, "Log No. is missing!"), c.noMissing) << c.bugNo;
+        if (!c.textMissing) {
+            EXPECT_EQ(panel->logText->gameObject()->name(), "Label");
+        }
+        if (!c.noMissing) {
+            EXPECT_EQ(panel->bugNo->gameObject()->name(), "No");
+        }
+        platform::DestroyImmediate(roots[0]);
+    }
 }
 
 }  // namespace
