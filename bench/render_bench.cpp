@@ -1,4 +1,5 @@
-// Rendering throughput with one skinned figure (about 20,000 triangles) at 512 and 1024:
+// Rendering throughput with one avatar (the built-in female sample through the scene's skinned renderers;
+// the skinned test figure of about 20,000 triangles when the sample content is not built) at 512 and 1024:
 //   RenderReadBack   render + read-back of one frame
 //   PngEncode        PNG encoding of one read-back frame alone (fast settings)
 //   FrameSequence    the frame-sequence path: render, read back, queue to the asynchronous writer (2 workers),
@@ -13,6 +14,7 @@
 
 #include "platform/App.h"
 #include "platform/Engine.h"
+#include "platform/Resources.h"
 #include "platform/assets/ModelBuilder.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ImageSequenceWriter.h"
@@ -26,6 +28,7 @@ namespace {
 struct Scene {
     Model model;
     DrawItem item;
+    bool sceneAvatar = false;
     Camera* camera = nullptr;
 };
 
@@ -41,6 +44,10 @@ Scene& Setup(int size) {
     auto it = scenes.find(size);
     if (it != scenes.end()) return it->second;
     Scene& s = scenes[size];
+    static GameObject* avatar = nullptr;
+    if (!avatar)
+        if (auto tpl = Resources::Load<GameObject>("Characters/FemalePhotoCharacter")) avatar = Instantiate(tpl.get());
+    s.sceneAvatar = avatar != nullptr;
     s.model = BuildSkinnedFigure({.triangles = 20000, .bones = 4});
     auto& m = s.model;
     s.item.mesh = m.meshes[0];
@@ -52,17 +59,18 @@ Scene& Setup(int size) {
     }
     s.item.blendShapeWeights = {50};
     GameObject* go = GameObject::Create("BenchCamera");
-    go->transform().SetPosition({0, 2, 7});
+    go->transform().SetPosition(s.sceneAvatar ? Vector3{0, 0.6f, 2.6f} : Vector3{0, 2, 7});
     go->transform().SetRotation(Quaternion::Euler(0, 180, 0));
     s.camera = go->AddComponent<Camera>();
     s.camera->clearFlags = CameraClearFlags::SolidColor;
     s.camera->backgroundColor = {1, 1, 1, 0};
+    s.camera->fieldOfView = s.sceneAvatar ? 30 : 60;
     s.camera->targetTexture = std::make_shared<RenderTexture>(size, size, 24);
     return s;
 }
 
 bool RenderOnce(Scene& s, std::vector<uint8_t>& px) {
-    Graphics::DrawMesh(s.item);
+    if (!s.sceneAvatar) Graphics::DrawMesh(s.item);
     const bool ok = s.camera->Render();
     Graphics::ClearQueuedDraws();
     return ok && s.camera->targetTexture->ReadPixelsBottomUp(px);
@@ -77,6 +85,7 @@ void RenderReadBack(benchmark::State& state) {
         benchmark::DoNotOptimize(px.data());
     }
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["draws"] = GpuRenderer::stats().draws;  // submesh passes per frame, outlines included
 }
 
 void PngEncode(benchmark::State& state) {

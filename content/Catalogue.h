@@ -2,6 +2,7 @@
 // What the sample content holds, as data: one line per item. Adding an item is adding a line here; its look
 // comes from the builder of its part type, steered by the line's colours and style number.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -9,11 +10,17 @@
 namespace tavimo_content {
 
 struct Item {
+    Item() = default;
+    Item(std::string sex_, std::string part_, std::string name_, glm::vec4 colour_, glm::vec4 accent_, int style_ = 0,
+         std::string category_ = {}, std::string extra_ = {})
+        : sex(std::move(sex_)), part(std::move(part_)), name(std::move(name_)), colour(colour_), accent(accent_),
+          style(style_), category(std::move(category_)), extra(std::move(extra_)) {}
+
     std::string sex;     // "female" or "male"
     std::string part;    // the part text: "top", "haircut", "eyeshape", ... or "suit"
     std::string name;    // bundle name (and asset name inside its pack)
-    glm::vec4 colour;    // main colour of the look (garment cloth, hair tint in the icon, iris, lips ...)
-    glm::vec4 accent;    // second colour (stripes, soles, lenses ...)
+    glm::vec4 colour{1};  // main colour of the look (garment cloth, hair tint in the icon, iris, lips ...)
+    glm::vec4 accent{1};  // second colour (stripes, soles, lenses ...)
     int style = 0;       // which variant of the part's shape
     std::string category;  // suits: the category ("parent_name") they are listed under
     std::string extra;     // suits: "hidehair" or ""

@@ -109,7 +109,7 @@ void ShapeBuilder::Ellipsoid(int submesh, glm::vec3 c, glm::vec3 r, int bone, in
             const glm::vec3 p = c + unit * r;
             glm::vec3 n = unit / r;
             if (flipInside) n = -n;
-            Vertex(p, n, {static_cast<float>(seg) / segments, 0.5f + lat / kPi}, bone);
+            Vertex(p, n, {static_cast<float>(seg) / segments, 0.5f - lat / kPi}, bone);  // v = 0 at the top
         }
     }
     auto& s = mesh_->submeshes[submesh];

@@ -19,6 +19,7 @@
 #include "content/Parts.h"
 #include "content/StringHash.h"
 #include "platform/assets/Gltf.h"
+#include "platform/assets/Shader.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -146,6 +147,8 @@ int main(int argc, char** argv) {
     c.content = data / "content";
     c.resources = data / "resources";
     for (const auto& n : DefaultBundleNames()) c.defaults.insert(n);
+    // The generator draws nothing: the shaders are registered by name only, with the properties content sets.
+    for (const auto& [shader, props] : ShaderContract()) platform::ShaderRegistry::Register({shader, "", "", props});
     std::error_code ec;
     fs::remove_all(c.content, ec);
     for (const char* sub : {"Characters", "MyHomeAnimation", "Icons"}) fs::remove_all(c.resources / sub, ec);
@@ -294,9 +297,15 @@ int main(int argc, char** argv) {
         WriteJson(c, api / "get_body_type_list_info" / ("sex_" + sex + ".json"), {{"body_type", types}});
     }
 
-    // Sample profiles: a downloaded item value where the catalogue has one, else the default's bare name.
+    // Sample profiles: a downloaded item value where the catalogue has one, else the default's bare name;
+    // then the colours of the parts that take one.
+    auto colourText = [](glm::ivec4 c) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "RGBA(%.3f, %.3f, %.3f, %.3f)", c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);
+        return std::string(buf);
+    };
     for (const std::string sex : {"female", "male"}) {
-        json profile = json::object();
+        nlohmann::ordered_json profile = nlohmann::ordered_json::object();
         for (const Item& it : defaultsBySex[sex]) {
             if (it.part == "top" || it.part == "bottom" || it.part == "shoe") continue;  // dressed by the suit
             const std::string key = sex + it.part;
@@ -304,7 +313,11 @@ int main(int argc, char** argv) {
         }
         for (const Item& it : Catalogue())
             if (it.sex == sex && it.part == "suit" && c.defaults.count(it.name)) profile[sex + "suit"] = it.name;
-        WriteJson(c, c.content / "profiles" / (sex + ".json"), profile);
+        for (const Palette& pal : Palettes())
+            if (!(sex == "female" && pal.part == "beard")) profile[sex + pal.part + "color"] = colourText(pal.colours[sex == "female" ? 1 : 2]);
+        profile[sex + "skincolor"] = colourText(SkinColours()[2]);
+        std::string why;
+        if (!WriteText(c.content / "profiles" / (sex + ".json"), profile.dump(2) + "\n", &why)) Fail(c, why);
     }
 
     if (c.errors) {

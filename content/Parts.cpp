@@ -20,7 +20,6 @@ namespace {
 enum Bone { Hips, Spine, Chest, Neck, HeadB, LUA, LLA, LHand, RUA, RLA, RHand, LUL, LLL, LFoot, RUL, RLL, RFoot };
 
 glm::vec3 W(int bone) { return HumanSkeleton().world[bone]; }
-glm::vec3 Mirror(glm::vec3 p, int side) { return {std::abs(p.x) * side, p.y, p.z}; }
 int Side(int bone, int side) {  // the left bone for side +1, the right one for -1
     static const std::map<int, int> toRight = {{LUA, RUA}, {LLA, RLA}, {LHand, RHand}, {LUL, RUL}, {LLL, RLL}, {LFoot, RFoot}};
     return side > 0 ? bone : toRight.at(bone);
@@ -77,6 +76,25 @@ Model PartModel(const std::string& name, std::shared_ptr<Mesh> mesh, std::vector
     m.skins.push_back({name + "_skin", bones, bones[Hips]});
     return m;
 }
+
+}  // namespace
+
+const std::vector<std::pair<std::string, std::vector<std::string>>>& ShaderContract() {
+    static const std::vector<std::pair<std::string, std::vector<std::string>>> c = {
+        {"Tavemo/Body", {"_Color", "_MainTex", "_OutlineColor", "_Outline"}},
+        {"Tavemo/Head", {"_Color", "_OutlineColor", "_Outline", "_SkinShadow", "_Mouth", "_MouthColor", "_Beard", "_BeardColor"}},
+        {"Tavemo/Cloth", {"_Color", "_MainTex", "_SketchColor", "_HColor", "_OutlineColor", "_Outline"}},
+        {"Tavemo/Hair", {"_Color", "_MainTex", "_OutlineColor", "_Outline"}},
+        {"Tavemo/Glass", {"_Color", "_OutlineColor", "_Outline"}},
+        {"Tavemo/Eye", {"_Color", "_EyeMakeup", "_OutlineColor", "_Outline"}},
+        {"Unlit/Color", {"_Color"}},
+        {"Unlit/Texture", {"_Color", "_MainTex"}},
+        {"Unlit/Transparent", {"_Color", "_MainTex"}},
+    };
+    return c;
+}
+
+namespace {
 
 // ---- body and legs
 
@@ -142,7 +160,8 @@ namespace {
 Model BuildTop(const Item& it) {
     const bool male = it.sex == "male";
     ShapeBuilder b(it.name + "_geo");
-    AddTorso(b, 0, 0.012f, 0.37f, 0.705f, male ? 1.08f : 1.0f);
+    // Tucked in: the hem ends inside the waistband of the bottoms.
+    AddTorso(b, 0, 0.012f, 0.445f, 0.705f, male ? 1.08f : 1.0f);
     for (int side : {1, -1}) AddArm(b, 0, side, 0.012f, it.style == 1 ? 0.95f : 0.45f, false);
     if (it.style == 2)  // a collar ring
         b.Tube(0, W(Neck) - glm::vec3(0, 0.035f, 0), W(Neck) - glm::vec3(0, 0.005f, 0), {0.055f, 0.05f},
@@ -153,7 +172,7 @@ Model BuildTop(const Item& it) {
 
 Model BuildBottom(const Item& it) {
     ShapeBuilder b(it.name + "_geo");
-    const float g = 0.014f;
+    const float g = 0.024f;  // the waistband sits over the tucked-in top
     if (it.style == 1) {  // skirt
         b.Tube(0, {0, 0.49f, 0}, {0, 0.29f, 0}, {0.1f + g, 0.074f + g}, {0.17f, 0.14f}, Hips, Hips, 16, 3, false, false);
         b.Tube(0, {0, 0.49f, 0}, {0, 0.29f, 0}, {0.1f, 0.074f}, {0.165f, 0.135f}, Hips, Hips, 16, 1, false, false);
@@ -204,8 +223,8 @@ Model BuildHair(const Item& it) {
     const float r = Landmarks::headRadius;
     b.Ellipsoid(0, c + glm::vec3(0, 0.012f, -0.004f), glm::vec3(r + 0.014f, r + 0.018f, r + 0.012f), HeadB, 18, 7, 0.32f, 1);
     switch (it.style) {
-        case 1:  // bob
-            b.Ellipsoid(0, c + glm::vec3(0, 0.0f, -0.045f), glm::vec3(r + 0.022f, r + 0.02f, r + 0.01f), HeadB, 18, 8, -0.62f, 0.6f);
+        case 1:  // bob, wide enough to cover the ears
+            b.Ellipsoid(0, c + glm::vec3(0, 0.0f, -0.045f), glm::vec3(r + 0.034f, r + 0.02f, r + 0.01f), HeadB, 18, 8, -0.62f, 0.6f);
             break;
         case 2:  // long
             b.Ellipsoid(0, c + glm::vec3(0, 0.0f, -0.045f), glm::vec3(r + 0.022f, r + 0.02f, r + 0.01f), HeadB, 18, 8, -0.5f, 0.6f);

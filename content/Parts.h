@@ -2,6 +2,7 @@
 // Builders of the avatar's parts, eye models, templates and clips as neutral models (written out as GLB).
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -15,6 +16,9 @@ namespace tavimo_content {
 inline constexpr float kOutline = 0.66f;
 inline constexpr float kGlassOutline = 0.2f;
 inline constexpr float kEyebrowOutline = 0.0f;
+
+// The shaders the avatar's content uses and the properties its materials carry on them.
+const std::vector<std::pair<std::string, std::vector<std::string>>>& ShaderContract();
 
 // A part template: root named `item.name`, the shared armature, one skinned mesh node.
 platform::Model BuildPartModel(const Item& item);

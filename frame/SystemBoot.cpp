@@ -7,6 +7,7 @@
 #include "avatar/AvatarBoot.h"
 #include "frame/ActivityComponents.h"
 #include "frame/Home.h"
+#include "media/MediaBoot.h"
 #include "platform/App.h"
 #include "platform/Log.h"
 #include "platform/SceneManager.h"
@@ -22,6 +23,7 @@ void RegisterTypes() {
     HelperLayer::Register();
     HelperLayer::InstallServices();
     AssetsBoot::Register();
+    MediaBoot::Register();
     // The frame's network step delivers the HTTP client's results; the API client takes the host's root.
     platform::HttpClient::InstallFrameHook();
     Tavimo::NetWork::NetworkService::Install();

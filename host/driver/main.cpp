@@ -13,6 +13,7 @@
 #include <string>
 
 #include "frame/HomeNative.h"
+#include "host/driver/GifWatchTarget.h"
 #include "host/driver/HostLink.h"
 #include "host/driver/Runner.h"
 #include "host/driver/Script.h"
@@ -226,11 +227,16 @@ int main(int argc, char** argv) {
         std::signal(SIGINT, [](int) { driver::SystemTarget::Interrupt(); });
         std::signal(SIGTERM, [](int) { driver::SystemTarget::Interrupt(); });
         target.Boot();
+        driver::GifWatchTarget watched(target, host,
+                                       tavimo_host::ReloadWatch::ParseFrameRate(
+                                           effective.contains("gifFrameRate") && effective["gifFrameRate"].is_string()
+                                               ? effective["gifFrameRate"].get<std::string>()
+                                               : effective.value("gifFrameRate", json(15)).dump()));
         if (options.script) {
-            driver::Runner runner(target, host, folders, options.verbose);
+            driver::Runner runner(watched, host, folders, options.verbose);
             runner.Run(script);
         } else {
-            for (int i = 0; i < options.frames; ++i) target.Step();
+            for (int i = 0; i < options.frames; ++i) watched.Step();
         }
         host.SetListener(nullptr, nullptr);
         target.Shutdown();

@@ -45,27 +45,28 @@ std::shared_ptr<void> ResolveModelRef(const Json& ref, std::type_index type) {
     return nullptr;
 }
 
+// A name of the model being built (the innermost scope), by the field's type.
+std::shared_ptr<void> ResolveModelName(const std::string& name, std::type_index type) {
+    if (Scopes().empty()) return nullptr;
+    const Model& m = *Scopes().rbegin()->second;
+    auto byName = [&](const auto& list) -> std::shared_ptr<void> {
+        for (const auto& a : list)
+            if (a && a->name == name) return a;
+        return nullptr;
+    };
+    if (type == std::type_index(typeid(AnimationClip))) return byName(m.animations);
+    if (type == std::type_index(typeid(Material))) return byName(m.materials);
+    if (type == std::type_index(typeid(Mesh))) return byName(m.meshes);
+    if (type == std::type_index(typeid(Texture2D))) return byName(m.textures);
+    return nullptr;
+}
+
 std::shared_ptr<void> ResolveAsset(const Json& value, std::type_index type) {
     const Json* v = &value;
     if (value.is_object() && value.contains("asset")) v = &value["asset"];
     if (v->is_object()) return ResolveModelRef(*v, type);
     if (v->is_string()) {
-        // While a model's template is built, a plain name may name one of the model's own assets.
-        if (!Scopes().empty()) {
-            const Model& m = *Scopes().rbegin()->second;
-            const std::string& name = v->get_ref<const std::string&>();
-            auto byName = [&](const auto& list) -> std::shared_ptr<void> {
-                for (const auto& a : list)
-                    if (a && a->name == name) return a;
-                return nullptr;
-            };
-            std::shared_ptr<void> own;
-            if (type == std::type_index(typeid(Mesh))) own = byName(m.meshes);
-            else if (type == std::type_index(typeid(Material))) own = byName(m.materials);
-            else if (type == std::type_index(typeid(Texture2D))) own = byName(m.textures);
-            else if (type == std::type_index(typeid(AnimationClip))) own = byName(m.animations);
-            if (own) return own;
-        }
+        if (auto own = ResolveModelName(v->get<std::string>(), type)) return own;
         if (type == std::type_index(typeid(GameObject))) return Resources::LoadTemplate(v->get<std::string>());
         return Resources::LoadOfType(type, v->get<std::string>());
     }

@@ -46,7 +46,18 @@ std::shared_ptr<GameObject> BuildModelTemplate(const Model& model, const std::st
             Json mats = Json::array();
             for (int m : n.materials) mats.push_back(m >= 0 ? AssetRef(token, "material", m) : Json(nullptr));
             Json fields = {{"sharedMesh", AssetRef(token, "mesh", n.mesh)}, {"sharedMaterials", mats}};
-            const bool skinned = n.skin >= 0 || mesh.blendShapeCount() > 0;
+            bool skinned = n.skin >= 0 || mesh.blendShapeCount() > 0;
+            // A renderer the content already declares (so that others can refer to it by id) is completed
+            // rather than doubled; fields it sets itself stay.
+            Json* declared = nullptr;
+            for (auto& c : components) {
+                const std::string type = c.is_object() ? c.value("type", "") : "";
+                if (type == "SkinnedMeshRenderer" || type == "MeshRenderer") {
+                    declared = &c;
+                    skinned = type == "SkinnedMeshRenderer";
+                    break;
+                }
+            }
             if (skinned) {
                 Json bones = Json::array();
                 if (n.skin >= 0) {
@@ -60,19 +71,11 @@ std::shared_ptr<GameObject> BuildModelTemplate(const Model& model, const std::st
                     weights.push_back(s < static_cast<int>(n.blendShapeWeights.size()) ? n.blendShapeWeights[s] : 0.0f);
                 fields["blendShapeWeights"] = weights;
             }
-            // A renderer the node declares itself (so that other components can refer to it) becomes the
-            // node's one renderer: it takes the mesh data and keeps its own id, flags and given fields.
-            Json* declared = nullptr;
-            for (auto& c : components)
-                if (c.is_object() && (c.value("type", "") == "SkinnedMeshRenderer" || c.value("type", "") == "MeshRenderer")) {
-                    declared = &c;
-                    break;
-                }
             if (declared) {
-                (*declared)["type"] = skinned ? "SkinnedMeshRenderer" : "MeshRenderer";
-                if (declared->contains("fields") && (*declared)["fields"].is_object())
-                    for (auto it = (*declared)["fields"].begin(); it != (*declared)["fields"].end(); ++it) fields[it.key()] = it.value();
-                (*declared)["fields"] = fields;
+                if (!declared->contains("fields") || !(*declared)["fields"].is_object()) (*declared)["fields"] = Json::object();
+                auto& f = (*declared)["fields"];
+                for (auto& [k, v] : fields.items())
+                    if (!f.contains(k)) f[k] = v;
             } else {
                 components.push_back({{"type", skinned ? "SkinnedMeshRenderer" : "MeshRenderer"},
                                       {"id", kRendererIdBase + static_cast<int64_t>(i)},

@@ -12,11 +12,15 @@
 #include "platform/Object.h"
 #include "platform/assets/Material.h"
 #include "platform/assets/Mesh.h"
+#include "platform/render/Renderer.h"
 
 namespace platform {
 
-class Renderer : public Component {
+class RendererComponent : public Component {
 public:
+    void OnEnable() override;
+    void OnDisable() override;
+
     std::vector<std::shared_ptr<Material>> sharedMaterials;
 
     std::shared_ptr<Material> sharedMaterial() const { return sharedMaterials.empty() ? nullptr : sharedMaterials[0]; }
@@ -31,12 +35,12 @@ private:
     bool ownMaterials_ = false;
 };
 
-class MeshRenderer : public Renderer {
+class MeshRenderer : public RendererComponent {
 public:
     std::shared_ptr<Mesh> sharedMesh;
 };
 
-class SkinnedMeshRenderer : public Renderer {
+class SkinnedMeshRenderer : public RendererComponent {
 public:
     std::shared_ptr<Mesh> sharedMesh;
     std::vector<Ref<Transform>> bones;
@@ -51,6 +55,12 @@ public:
     float GetBlendShapeWeight(const std::string& shapeName) const;
 };
 
+// Registers the types, and (once per process) the draw collector through which every camera draws the
+// enabled renderers of active objects: a MeshRenderer at its object's world matrix; a SkinnedMeshRenderer
+// with one skin matrix per bone (bone world matrix x bind pose), or at its object's matrix when it has no
+// bones; a renderer whose mesh is missing or destroyed draws nothing.
 void RegisterRendererTypes();
+// The draw items of every enabled renderer (what the collector hands to cameras).
+void CollectRendererDraws(std::vector<DrawItem>& out);
 
 }  // namespace platform

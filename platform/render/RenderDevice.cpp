@@ -22,8 +22,8 @@ struct DeviceState {
     EGLContext context = EGL_NO_CONTEXT;
 };
 DeviceState& S() {
-    static DeviceState s;
-    return s;
+    static auto* s = new DeviceState;  // never destroyed: render targets may be freed during exit
+    return *s;
 }
 
 bool Fail(DeviceState& s, std::string why) {

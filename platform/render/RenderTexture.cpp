@@ -15,8 +15,8 @@ struct Pool {
     std::vector<std::shared_ptr<RenderTexture>> idle;
 };
 Pool& P() {
-    static Pool p;
-    return p;
+    static auto* p = new Pool;  // never destroyed: its targets would free GL objects during exit
+    return *p;
 }
 RenderTexture* gActive = nullptr;
 constexpr size_t kMaxIdle = 8;
@@ -107,7 +107,7 @@ RenderTexture* RenderTexture::active() { return gActive; }
 void RenderTexture::SetActive(RenderTexture* texture) { gActive = texture; }
 
 RenderTexture& RenderTexture::screen() {
-    static std::unique_ptr<RenderTexture> screen;
+    static auto& screen = *new std::unique_ptr<RenderTexture>;  // never destroyed, as the pool
     const int w = std::max(1, App::screenWidth()), h = std::max(1, App::screenHeight());
     if (!screen || screen->width() != std::min(w, 8192) || screen->height() != std::min(h, 8192))
         screen = std::make_unique<RenderTexture>(w, h, 24);

@@ -49,7 +49,7 @@ struct Program {
     bool ok = false;
     std::vector<UniformSlot> props;  // uniforms named "_..."
     GLint model = -1, view = -1, proj = -1, skinned = -1, bones = -1, shapeCount = -1, shapeIndex = -1,
-          shapeWeight = -1, shapes = -1, lightDir = -1, texel = -1, viewport = -1;
+          shapeWeight = -1, shapes = -1, lightDir = -1, texel = -1, viewport = -1, vertexCount = -1;
 };
 
 struct ProgramKey {
@@ -93,8 +93,8 @@ struct State {
     RenderStats stats;
 };
 State& St() {
-    static State s;
-    return s;
+    static auto* s = new State;  // never destroyed, like the device it belongs to
+    return *s;
 }
 
 GLuint MakeSolidTexture(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
@@ -251,6 +251,7 @@ Program& GetProgram(State& s, const std::shared_ptr<const Shader>& shader, bool 
     p.lightDir = glGetUniformLocation(p.id, "u_LightDir");
     p.texel = glGetUniformLocation(p.id, "u_TexelSize");
     p.viewport = glGetUniformLocation(p.id, "u_ViewportSize");
+    p.vertexCount = glGetUniformLocation(p.id, "u_VertexCount");
     glUseProgram(p.id);
     int unit = 2;  // 0: bones, 1: blend shapes
     if (p.bones >= 0) glUniform1i(p.bones, 0);
@@ -406,6 +407,8 @@ MeshGpu* MeshFor(State& s, Mesh& mesh) {
 void BindMaterial(State& s, const Program& p, const Material* m, const ShaderRenderState& st) {
     for (const auto& u : p.props) {
         if (u.type == GL_SAMPLER_2D) {
+            // Select the unit first: an upload binds the texture to the active unit.
+            glActiveTexture(GL_TEXTURE0 + u.unit);
             GLuint t = 0;
             if (m) {
                 auto tex = m->GetTexture(u.name);
@@ -584,7 +587,7 @@ bool GpuRenderer::Render(const RenderView& view, RenderTexture* target, std::spa
             }
         }
         if (prog.shapeCount >= 0) glUniform1i(prog.shapeCount, count);
-        if (GLint vc = glGetUniformLocation(prog.id, "u_VertexCount"); vc >= 0) glUniform1i(vc, p.gpu->vertexCount);
+        if (prog.vertexCount >= 0) glUniform1i(prog.vertexCount, p.gpu->vertexCount);
         BindMaterial(s, prog, p.material, p.state);
         glBindVertexArray(p.gpu->vao);
         const auto& sub = p.gpu->submeshes[p.submesh];

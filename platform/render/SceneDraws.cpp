@@ -4,6 +4,9 @@
 #include "platform/render/SceneDraws.h"
 
 #include <cstring>
+#include <set>
+
+#include "platform/Log.h"
 
 #include "platform/SceneManager.h"
 #include "platform/assets/Renderers.h"
@@ -11,6 +14,13 @@
 namespace platform {
 
 namespace {
+void WarnMissingBones(const SkinnedMeshRenderer& r, int missing) {
+    static std::set<const Mesh*> warned;
+    if (!warned.insert(r.sharedMesh.get()).second) return;
+    Log::Warning("SkinnedMeshRenderer on \"" + r.gameObject()->name() + "\" (mesh \"" + r.sharedMesh->name + "\"): " +
+                 std::to_string(missing) + " bones missing; their vertices stay at the bind pose");
+}
+
 glm::mat4 ToGlm(const Matrix4x4& m) {
     glm::mat4 g;
     std::memcpy(&g[0][0], m.m, sizeof m.m);
@@ -39,11 +49,14 @@ void CollectSceneDraws(const Camera&, std::vector<DrawItem>& out) {
                     if (sr->bones.empty() || bindposes.empty()) {
                         item.model = ToGlm(r->transform()->localToWorldMatrix());
                     } else {
-                        Transform* fallback = sr->rootBone ? sr->rootBone.get() : r->transform();
+                        const glm::mat4 rest = ToGlm(r->transform()->localToWorldMatrix());
+                        int missing = 0;
                         for (size_t b = 0; b < bindposes.size(); ++b) {
-                            Transform* bone = b < sr->bones.size() && sr->bones[b] ? sr->bones[b].get() : fallback;
-                            item.skinMatrices.push_back(ToGlm(bone->localToWorldMatrix()) * bindposes[b]);
+                            Transform* bone = b < sr->bones.size() ? sr->bones[b].get() : nullptr;
+                            if (bone) item.skinMatrices.push_back(ToGlm(bone->localToWorldMatrix()) * bindposes[b]);
+                            else item.skinMatrices.push_back(rest), ++missing;
                         }
+                        if (missing > 0) WarnMissingBones(*sr, missing);
                     }
                 }
                 if (item.mesh) out.push_back(std::move(item));

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/App.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/ui/Graphics.h"
 
@@ -285,5 +286,68 @@ bool EventSystem::Drag(const std::string& path, Vector2 delta, int steps) {
 }
 
 void EventSystem::Reset() { Pointers().clear(); }
+
+namespace {
+
+struct InputModule {
+    std::weak_ptr<int> token;
+    int hookId = 0;
+    Vector2 lastMouse{};
+};
+InputModule& M() {
+    static InputModule m;
+    return m;
+}
+
+void ProcessInput() {
+    auto& m = M();
+    Vector2 mouse = Input::mousePosition();
+    const int mouseId = EventSystem::kMousePointerId;
+    if (Input::GetMouseButtonDown(0)) {
+        EventSystem::PointerDown(mouse, mouseId);
+    } else if (Input::GetMouseButton(0) && !(mouse == m.lastMouse)) {
+        EventSystem::PointerMove(mouse, mouseId);
+    }
+    if (Input::GetMouseButtonUp(0)) EventSystem::PointerUp(mouse, mouseId);
+    m.lastMouse = mouse;
+    for (int i = 0; i < Input::touchCount(); ++i) {
+        Touch t = Input::GetTouch(i);
+        bool down = EventSystem::IsPointerDown(t.fingerId);
+        switch (t.phase) {
+        case TouchPhase::Began:
+            if (!down) EventSystem::PointerDown(t.position, t.fingerId);
+            else EventSystem::PointerMove(t.position, t.fingerId);
+            break;
+        case TouchPhase::Moved:
+        case TouchPhase::Stationary:
+            if (down) EventSystem::PointerMove(t.position, t.fingerId);
+            break;
+        case TouchPhase::Ended:
+        case TouchPhase::Canceled:
+            if (down) EventSystem::PointerUp(t.position, t.fingerId);
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+void EventSystem::EnableInputModule() {
+    auto& m = M();
+    if (!m.token.expired()) return;
+    auto alive = std::make_shared<int>(0);
+    m.token = alive;
+    m.lastMouse = Input::mousePosition();
+    m.hookId = Engine::AddFrameHook(FramePhase::Network, [alive] { ProcessInput(); });
+}
+
+void EventSystem::DisableInputModule() {
+    auto& m = M();
+    if (m.token.expired()) return;
+    Engine::RemoveFrameHook(m.hookId);
+    m.token.reset();
+}
+
+bool EventSystem::inputModuleEnabled() { return !M().token.expired(); }
 
 }  // namespace platform::ui

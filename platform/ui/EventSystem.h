@@ -142,6 +142,14 @@ public:
     static Vector2 ScreenCenterOf(const GameObject* object);
     // Forgets every pointer without sending events.
     static void Reset();
+
+    // The input module: once a frame, before Update, turns the engine's injected mouse (button 0, pointer
+    // id -1) and touches (pointer id = finger id) into pointer events. A touch that stays Began counts as
+    // pressed once. Installed for the current boot; a new boot starts without it.
+    static void EnableInputModule();
+    static void DisableInputModule();
+    static bool inputModuleEnabled();
+    static constexpr int kMousePointerId = -1;
 };
 
 }  // namespace platform::ui

@@ -1,6 +1,7 @@
 #pragma once
 // A scroll view: dragging moves `content` (its anchoredPosition) inside the view (`viewport`, else the
-// scroll view's own rect), along the enabled axes.
+// scroll view's own rect), along the enabled axes; the content follows the pointer from where it was
+// pressed, so the drag threshold is not lost.
 //   Unrestricted: the content goes wherever it is dragged.
 //   Clamped:      the content never leaves the view's bounds.
 //   Elastic:      it may be pulled past the bounds while dragged and returns within `elasticity` seconds.

@@ -77,7 +77,7 @@ class ToggleGroup;
 
 class Toggle : public Selectable, public IPointerClickHandler {
 public:
-    bool isOn = true;
+    bool isOn = true;  // a new toggle starts on, as the engine's does
     Ref<ToggleGroup> group;
     Ref<Graphic> graphic;  // the check mark, shown while on
     ValueEvent<bool> onValueChanged;

@@ -236,3 +236,58 @@ TEST_F(TemplateTest, BuiltInResourcesByPath) {
     EXPECT_EQ(holder->texture, tex);
     EXPECT_EQ(holder->prefab, prefab);
 }
+
+// Content that declares its own renderer (to refer to it by id), Transform ids, and clips by name.
+TEST_F(TemplateTest, DeclaredComponentsAreCompletedNotDoubled) {
+    Model m = BuildSkinnedFigure({.name = "Eye", .triangles = 8, .bones = 2});
+    const int body = m.FindNode("Body");
+    const int bone1 = m.FindNode("Armature/Bone0/Bone1");
+    m.nodes[body].components = Json::parse(R"([{"type":"SkinnedMeshRenderer","id":7,"fields":{"blendShapeWeights":[40]}},
+                                                {"type":"Transform","id":8}])");
+    m.nodes[bone1].components = Json::parse(R"([{"type":"Transform","id":9}])");
+    m.nodes[0].components = Json::parse(R"([{"type":"Animation","id":1,"fields":{"clip":{"asset":"Wave"},
+        "clips":[{"asset":"Wave"}],"playAutomatically":true}},
+        {"type":"BoneHolder","id":2,"fields":{"target":{"ref":9},"label":"by transform id"}}])");
+    auto asset = std::make_shared<ModelAsset>();
+    asset->name = "Eye";
+    ASSERT_TRUE(ImportGlb(ExportGlb(m), asset->model));
+    auto tmpl = asset->Template();
+    ASSERT_TRUE(tmpl);
+    auto renderers = tmpl->transform().Find("Body")->gameObject()->GetComponents<SkinnedMeshRenderer>();
+    ASSERT_EQ(renderers.size(), 1u);
+    EXPECT_FLOAT_EQ(renderers[0]->blendShapeWeights[0], 40);  // the content's own value stays
+    EXPECT_EQ(renderers[0]->sharedMesh, asset->model.meshes[0]);
+    EXPECT_EQ(renderers[0]->bones.size(), 2u);
+    auto* anim = tmpl->GetComponent<Animation>();
+    ASSERT_TRUE(anim);
+    ASSERT_TRUE(anim->clip);
+    EXPECT_EQ(anim->clip, asset->model.animations[0]);  // "Wave" by name, from the model itself
+    EXPECT_TRUE(anim->playAutomatically);
+    EXPECT_EQ(tmpl->GetComponent<BoneHolder>()->target.get(), tmpl->transform().Find("Armature/Bone0/Bone1"));
+}
+
+TEST_F(TemplateTest, CamerasSeeEnabledRenderersWithSkinMatrices) {
+    auto tmpl = Figure(3)->Template();
+    GameObject* copy = Instantiate(tmpl.get(), Vector3{2, 0, 0}, Quaternion::identity());
+    std::vector<DrawItem> items;
+    CollectRendererDraws(items);
+    ASSERT_EQ(items.size(), 1u);  // the template itself is off-scene
+    ASSERT_EQ(items[0].skinMatrices.size(), 3u);
+    // At rest, bone world x bind pose is the object's own placement: a move by 2 on x.
+    for (const auto& s : items[0].skinMatrices) {
+        EXPECT_NEAR(s[3][0], 2.0f, 1e-5);
+        EXPECT_NEAR(s[3][1], 0.0f, 1e-5);
+        EXPECT_NEAR(s[0][0], 1.0f, 1e-5);
+    }
+    EXPECT_EQ(items[0].materials.size(), 2u);
+    // Bending the second bone moves its matrix only.
+    copy->transform().Find("Armature/Bone0/Bone1")->SetLocalRotation(Quaternion::Euler(0, 0, 90));
+    items.clear();
+    CollectRendererDraws(items);
+    EXPECT_NEAR(items[0].skinMatrices[0][0][0], 1.0f, 1e-5);
+    EXPECT_NEAR(items[0].skinMatrices[1][0][0], 0.0f, 1e-5);
+    copy->transform().Find("Body")->GetComponent<SkinnedMeshRenderer>()->SetEnabled(false);
+    items.clear();
+    CollectRendererDraws(items);
+    EXPECT_TRUE(items.empty());
+}

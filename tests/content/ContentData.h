@@ -3,6 +3,7 @@
 // components, resolved by id.
 #include <filesystem>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>

@@ -2,6 +2,7 @@
 // their materials, eye data assets, suits, default bundles, scenario packs, API replies and profiles.
 #include <algorithm>
 #include <cstdlib>
+#include <regex>
 #include <set>
 
 #include "content/ContentData.h"
@@ -409,7 +410,11 @@ TEST(ContentApi, RepliesAndProfilesHoldWhatTheEditorReads) {
         int withUrls = 0;
         for (const auto& [key, value] : profile.items()) {
             EXPECT_EQ(key.rfind(sex, 0), 0u) << sex << ": " << key;
-            if (key.find("color") != std::string::npos) continue;
+            if (key.find("color") != std::string::npos) {
+                static const std::regex colour(R"(RGBA\((0|1)\.\d{3}, (0|1)\.\d{3}, (0|1)\.\d{3}, (0|1)\.\d{3}\))");
+                EXPECT_TRUE(std::regex_match(value.get<std::string>(), colour)) << key << ": " << value;
+                continue;
+            }
             const std::string v = value.get<std::string>();
             if (v.rfind("http", 0) == 0) {
                 ++withUrls;

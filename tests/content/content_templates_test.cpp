@@ -1,6 +1,7 @@
 // The built-in avatar templates against the avatar model's content contract: updater slots, the fields of
 // the root components, the shared skeleton and what the clips target.
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "content/ContentData.h"
@@ -258,6 +259,105 @@ TEST(ContentTemplates, EyeObjectHoldsTheDefaultEyeModelFirst) {
         // The make-up and eyelash updaters share the eye object (female only).
         EXPECT_EQ(comps.On(eye->node, "EyeMakeupUpdater").size(), sex == "female" ? 1u : 0u) << name;
         EXPECT_EQ(comps.On(eye->node, "EyelashUpdater").size(), sex == "female" ? 1u : 0u) << name;
+    }
+}
+
+// Widest |x| and |z| of a node's surface between two heights (rest pose, avatar space), from the points where
+// its triangle edges cross sample heights; only edges whose ends both ride mostly on one of `bones`.
+glm::vec2 Extent(const platform::Mesh& mesh, float y0, float y1, const std::set<int>& bones) {
+    glm::vec2 e(0);
+    auto onBones = [&](uint32_t v) { return bones.count(mesh.boneWeights[v].boneIndex[0]) > 0; };
+    for (const auto& tris : mesh.submeshes)
+        for (size_t t = 0; t + 2 < tris.size(); t += 3)
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t a = tris[t + k], b = tris[t + (k + 1) % 3];
+                if (!onBones(a) || !onBones(b)) continue;
+                const glm::vec3 pa = mesh.vertices[a], pb = mesh.vertices[b];
+                for (int i = 0; i <= 8; ++i) {
+                    const float y = y0 + (y1 - y0) * i / 8;
+                    if ((pa.y - y) * (pb.y - y) > 0 || pa.y == pb.y) continue;
+                    const glm::vec3 p = glm::mix(pa, pb, (y - pa.y) / (pb.y - pa.y));
+                    e = glm::max(e, glm::vec2(std::abs(p.x), std::abs(p.z)));
+                }
+            }
+    return e;
+}
+glm::vec2 Extent(const platform::Model& m, const std::string& node, float y0, float y1, const std::set<int>& bones) {
+    const int n = FindNodeNamed(m, node);
+    if (n < 0 || m.nodes[n].mesh < 0) return glm::vec2(0);
+    return Extent(*m.meshes[m.nodes[n].mesh], y0, y1, bones);
+}
+float Lowest(const platform::Mesh& mesh, const std::set<int>& bones) {
+    float y = 10;
+    for (size_t v = 0; v < mesh.vertices.size(); ++v)
+        if (bones.count(mesh.boneWeights[v].boneIndex[0])) y = std::min(y, mesh.vertices[v].y);
+    return y;
+}
+
+TEST(ContentTemplates, LayersSitInsideEachOtherWithoutPokingThrough) {
+    struct Layer {
+        const char* inner;
+        const char* outer;
+        float y0, y1;          // the band where the outer layer must cover the inner one
+        std::set<int> bones;   // the skeleton's bones the compared surfaces ride on
+    };
+    const std::set<int> torso = {0, 1, 2}, feet = {13, 16};
+    const Layer layers[] = {
+        {"Top", "Bottom", 0.36f, 0.48f, torso},   // the hem is tucked into the waistband
+        {"Body", "Top", 0.50f, 0.62f, torso},     // the shirt covers the chest
+        {"Body", "Bottom", 0.41f, 0.46f, torso},  // the waistband covers the hips
+        {"Leg", "Shoe", 0.0f, 0.03f, feet},       // the shoe covers the foot
+    };
+    for (const TemplateCase& tc : Templates()) {
+        const platform::Model m = LoadTemplate(tc.name);
+        for (const Layer& l : layers) {
+            const glm::vec2 in = Extent(m, l.inner, l.y0, l.y1, l.bones), out = Extent(m, l.outer, l.y0, l.y1, l.bones);
+            ASSERT_GT(in.x, 0) << tc.name << ": " << l.inner << " has nothing between " << l.y0 << " and " << l.y1;
+            EXPECT_GT(out.x, in.x) << tc.name << ": " << l.inner << " pokes through " << l.outer << " sideways";
+            EXPECT_GT(out.y, in.y) << tc.name << ": " << l.inner << " pokes through " << l.outer << " front or back";
+        }
+        // The hem ends above the lower edge of the waistband, so no shirt shows under it.
+        auto lowest = [&](const char* node) { return Lowest(*m.meshes[m.nodes[FindNodeNamed(m, node)].mesh], torso); };
+        EXPECT_GT(lowest("Top"), lowest("Bottom") + 0.01f) << tc.name << ": the top hangs out under the bottoms";
+        // Shoes stand on the ground.
+        const int shoe = FindNodeNamed(m, "Shoe");
+        ASSERT_GE(shoe, 0);
+        float ground = 1;
+        for (const auto& v : m.meshes[m.nodes[shoe].mesh]->vertices) ground = std::min(ground, v.y);
+        EXPECT_NEAR(ground, 0.0f, 0.006f) << tc.name << ": shoes do not stand on the ground";
+    }
+}
+
+// The mesh of every garment pack of a part and sex, by item name.
+std::map<std::string, std::shared_ptr<platform::Mesh>> GarmentMeshes(const std::string& sex, const std::string& part) {
+    std::map<std::string, std::shared_ptr<platform::Mesh>> out;
+    const fs::path dir = ContentDir() / "packs" / sex / part;
+    for (const auto& f : fs::directory_iterator(dir)) {
+        const std::string name = f.path().filename().string();
+        std::string error;
+        auto zip = platform::ZipArchive::OpenFile(f.path(), &error);
+        std::vector<uint8_t> glb;
+        platform::Model m;
+        EXPECT_TRUE(zip && zip->Read(name + ".glb", glb) && LoadGlb(glb, m, &error)) << name << ": " << error;
+        for (const auto& n : m.nodes)
+            if (n.mesh >= 0) out[name] = m.meshes[n.mesh];
+    }
+    return out;
+}
+
+TEST(ContentTemplates, EveryTopFitsEveryBottomOfItsSex) {
+    const std::set<int> torso = {0, 1, 2};
+    for (const char* sex : {"female", "male"}) {
+        const auto tops = GarmentMeshes(sex, "top"), bottoms = GarmentMeshes(sex, "bottom");
+        ASSERT_GE(tops.size(), 3u);
+        ASSERT_GE(bottoms.size(), 3u);
+        for (const auto& [topName, top] : tops)
+            for (const auto& [bottomName, bottom] : bottoms) {
+                const glm::vec2 in = Extent(*top, 0.36f, 0.48f, torso), out = Extent(*bottom, 0.36f, 0.48f, torso);
+                EXPECT_GT(out.x, in.x) << topName << " pokes through " << bottomName << " sideways";
+                EXPECT_GT(out.y, in.y) << topName << " pokes through " << bottomName << " front or back";
+                EXPECT_GT(Lowest(*top, torso), Lowest(*bottom, torso) + 0.01f) << topName << " hangs out under " << bottomName;
+            }
     }
 }
 

@@ -237,6 +237,33 @@ TEST_F(RenderTest, TextureUploadFollowsVersion) {
     EXPECT_EQ(At(d, 32, 16, 16), (Rgba8{255, 255, 255, 255}));
 }
 
+// Several textures first used by one draw each land on their own sampler.
+TEST_F(RenderTest, NewTexturesOfOneDrawBindToTheirOwnSamplers) {
+    auto solid = [](int w, int h, auto colourAt) {
+        auto t = std::make_shared<Texture2D>(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) t->SetPixel(x, y, colourAt(x, y));
+        t->wrapMode = TextureWrapMode::Clamp;
+        return t;
+    };
+    auto head = Mat("Tavemo/Head", {1, 1, 1, 1}, 0);
+    head->SetMainTexture(solid(4, 4, [](int, int) { return Rgba8{0, 255, 0, 255}; }));
+    head->SetTexture("_Mouth", solid(4, 4, [](int x, int) { return x < 2 ? Rgba8{255, 0, 0, 255} : Rgba8{0, 0, 0, 0}; }));
+    head->SetTexture("_Beard", solid(4, 4, [](int, int y) { return y < 2 ? Rgba8{0, 0, 255, 255} : Rgba8{0, 0, 0, 0}; }));
+    head->SetColor("_MouthColor", glm::vec4(1));
+    head->SetColor("_BeardColor", glm::vec4(1));
+    Camera* cam = MakeCamera({0, 0, 5});
+    cam->orthographic = true;
+    cam->orthographicSize = 1;
+    const auto px = Shoot(cam, {Item(Quad(2, 2), head)}, 64, 64);
+    // The camera looks along -z, so the quad's left (u = 0) is on the right of the picture; rows top-down
+    // in the texture are the quad's top.
+    EXPECT_EQ(At(px, 64, 8, 8), (Rgba8{0, 255, 0, 255})) << "main texture only";
+    EXPECT_EQ(At(px, 64, 56, 8), (Rgba8{255, 0, 0, 255})) << "mouth layer";
+    EXPECT_EQ(At(px, 64, 8, 56), (Rgba8{0, 0, 255, 255})) << "beard layer";
+    EXPECT_EQ(At(px, 64, 56, 56), (Rgba8{255, 0, 0, 255})) << "mouth over beard";
+}
+
 // No EGL display: rendering answers false, the failure is logged once, targets stay untouched, and the
 // frame loop runs on.
 TEST_F(RenderTest, NoDisplayKeepsRunningWithoutPictures) {

@@ -42,7 +42,7 @@ std::vector<DrawItem> GoldenScene(Fault fault) {
 
 class RenderGolden : public RenderTest {
 protected:
-    std::vector<uint8_t> ShootScene(Fault f) { return Shoot(MakeCamera({0, 2.7f, 6.5f}), GoldenScene(f), 512, 512); }
+    std::vector<uint8_t> ShootScene(Fault f) { return Shoot(MakeCamera({2.5f, 2.7f, 6}, 202.6f), GoldenScene(f), 512, 512); }
 };
 
 TEST_F(RenderGolden, FigureMatchesReference) {
@@ -72,6 +72,7 @@ TEST_F(RenderGolden, EachFaultLeavesTolerance) {
     for (auto [fault, what] : faults) {
         const double diff = MeanDiff(FlipRows(ShootScene(fault), 512, 512), ref.rgba);
         EXPECT_GT(diff, kTolerance) << what;
+        RecordProperty(what, std::to_string(diff));
     }
 }
 

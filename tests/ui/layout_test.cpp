@@ -16,7 +16,7 @@ Box BoxInParent(const RectTransform* r) {
     return {at.x + own.x - p.x, (p.y + p.height) - (at.y + own.y + own.height), own.width, own.height};
 }
 
-struct ChildSpec {
+struct ChildSetup {
     Vector2 size;
     bool active = true;
     float minW = -1, prefW = -1, flexW = -1;
@@ -26,7 +26,7 @@ struct LayoutCase {
     const char* name;
     std::function<void(GameObject* panel)> configure;  // adds and sets the group
     Vector2 panelSize;
-    std::vector<ChildSpec> children;
+    std::vector<ChildSetup> children;
     std::vector<Box> expected;  // active children only, in sibling order
 };
 
@@ -37,16 +37,16 @@ protected:
         panel = MakeRect("Panel", canvas, {0, 0}, c.panelSize);
         std::vector<RectTransform*> out;
         int i = 0;
-        for (auto& spec : c.children) {
-            RectTransform* r = MakeRect("C" + std::to_string(i++), panel->gameObject(), {7, 7}, spec.size);
-            if (spec.minW >= 0 || spec.prefW >= 0 || spec.flexW >= 0) {
+        for (auto& setup : c.children) {
+            RectTransform* r = MakeRect("C" + std::to_string(i++), panel->gameObject(), {7, 7}, setup.size);
+            if (setup.minW >= 0 || setup.prefW >= 0 || setup.flexW >= 0) {
                 auto* le = r->gameObject()->AddComponent<LayoutElement>();
-                le->minWidth = spec.minW;
-                le->preferredWidth = spec.prefW;
-                le->flexibleWidth = spec.flexW;
+                le->minWidth = setup.minW;
+                le->preferredWidth = setup.prefW;
+                le->flexibleWidth = setup.flexW;
             }
-            r->gameObject()->SetActive(spec.active);
-            if (spec.active) out.push_back(r);
+            r->gameObject()->SetActive(setup.active);
+            if (setup.active) out.push_back(r);
         }
         c.configure(panel->gameObject());
         return out;

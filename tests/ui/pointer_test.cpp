@@ -1,6 +1,8 @@
 // Pointer input: taps by path and by screen position, hit testing, drags and the scroll view.
 #include "ui/UiFixture.h"
 
+#include "platform/Input.h"
+
 namespace uitest {
 namespace {
 
@@ -74,6 +76,13 @@ TEST_F(Pointer, TapsByPathReachTheBoundMethodOnlyOnActiveInteractableButtons) {
          0},
         {"by screen position at the button's centre (scale 2)", [] { return EventSystem::Tap(Vector2{300, 300}); }, 1},
         {"by screen position on the panel beside the buttons", [] { return EventSystem::Tap(Vector2{400, 380}); }, 0},
+        {"by screen position where an inactive page's button lies", [] { return EventSystem::Tap(Vector2{400, 300}); }, 0},
+        {"the same spot once the page is shown",
+         [] {
+             GameObject::Find("Canvas")->transform().Find("Hidden")->gameObject()->SetActive(true);
+             return EventSystem::Tap(Vector2{400, 300});
+         },
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -262,6 +271,47 @@ TEST_F(Pointer, HandlerThatDestroysItsObjectIsSafe) {
     EXPECT_TRUE(EventSystem::Tap(Vector2{400, 300}));
     EXPECT_EQ(GameObject::Find("Canvas/Self"), nullptr);
     EXPECT_FALSE(EventSystem::Tap(Vector2{400, 300}));
+}
+
+TEST_F(Pointer, InputModuleTurnsInjectedMouseAndTouchesIntoEvents) {
+    GameObject* canvas = MakeCanvas();
+    Image* target = MakeImage("Target", canvas, {0, 0}, {100, 100});
+    auto* log = target->gameObject()->AddComponent<PointerLog>();
+    Input::SetMousePosition({400, 300});
+    Input::SetMouseButton(0, true);
+    Engine::Step();
+    EXPECT_TRUE(log->events.empty()) << "without the module, input does not reach the UI";
+    Input::SetMouseButton(0, false);
+    Engine::Step();
+
+    EventSystem::EnableInputModule();
+    ASSERT_TRUE(EventSystem::inputModuleEnabled());
+    Input::SetMouseButton(0, true);
+    Engine::Step();
+    Engine::Step();  // held, not moved: nothing more
+    Input::SetMouseButton(0, false);
+    Engine::Step();
+    EXPECT_EQ(log->events, (std::vector<std::string>{"down", "up", "click"}));
+
+    // A finger that stays Began presses once; moving it past the threshold drags.
+    log->events.clear();
+    Input::SetTouches({{7, {400, 300}, {}, TouchPhase::Began}});
+    Engine::StepFrames(2);
+    Input::SetTouches({{7, {400, 340}, {0, 40}, TouchPhase::Moved}});
+    Engine::Step();
+    Input::SetTouches({{7, {400, 340}, {}, TouchPhase::Ended}});
+    Engine::Step();
+    Input::SetTouches({});
+    Engine::Step();
+    EXPECT_EQ(log->events, (std::vector<std::string>{"down", "begin", "drag", "up", "end"}));
+
+    EventSystem::DisableInputModule();
+    EXPECT_FALSE(EventSystem::inputModuleEnabled());
+    log->events.clear();
+    Input::SetMouseButton(0, true);
+    Engine::Step();
+    EXPECT_TRUE(log->events.empty());
+    Input::Reset();
 }
 
 }  // namespace

@@ -1,0 +1,51 @@
+#pragma once
+// The running system seen through the host's GIF maker: after every frame, frame folders that the system
+// announced with `_unityReloadData` become frames.gif beside their frames (and the result is printed).
+#include <iostream>
+
+#include "host/driver/Runner.h"
+#include "host/gif/ReloadWatch.h"
+
+namespace driver {
+
+class GifWatchTarget : public Target {
+public:
+    GifWatchTarget(Target& inner, HostLink& host, double framesPerSecond)
+        : inner_(inner), host_(host), watch_(MakeOptions(framesPerSecond), &Print) {}
+
+    void Send(const std::string& object, const std::string& method, const std::string& text) override {
+        inner_.Send(object, method, text);
+        Look();
+    }
+    void Step() override {
+        inner_.Step();
+        Look();
+    }
+    double Time() const override { return inner_.Time(); }
+    long Frame() const override { return inner_.Frame(); }
+    double FramesPerSecond() const override { return inner_.FramesPerSecond(); }
+    std::string Tree() const override { return inner_.Tree(); }
+
+private:
+    static tavimo_host::FrameGifOptions MakeOptions(double fps) {
+        tavimo_host::FrameGifOptions o;
+        o.framesPerSecond = fps;
+        return o;
+    }
+    static void Print(const std::string& folder, const tavimo_host::FrameGifReport& r) {
+        if (r.ok)
+            std::cout << "host: frames.gif " << r.path << " (" << r.frames << " frames, " << r.width << "x" << r.height << ")"
+                      << std::endl;
+        else
+            std::cerr << "host: no GIF for " << folder << ": " << r.error << std::endl;
+    }
+    void Look() {
+        if (host_.CallCount() > watch_.seen()) watch_.Look(host_.Calls(watch_.seen()));
+    }
+
+    Target& inner_;
+    HostLink& host_;
+    tavimo_host::ReloadWatch watch_;
+};
+
+}  // namespace driver

@@ -1,0 +1,13 @@
+#include "media/MediaBoot.h"
+
+#include "media/CameraRecorder.h"
+#include "media/Scenario.h"
+
+namespace MediaBoot {
+
+void Register() {
+    Tavimo::Resources::RegisterScenarioTypes();
+    Tavimo::GIF::CameraRecorder::Register();
+}
+
+}  // namespace MediaBoot
