@@ -33,7 +33,7 @@ void CollectSceneDraws(const Camera&, std::vector<DrawItem>& out) {
         if (!scene) continue;
         for (const auto& root : scene->roots()) {
             if (!root || !root->activeInHierarchy()) continue;
-            for (Renderer* r : root->GetComponentsInChildren<Renderer>()) {
+            for (RendererComponent* r : root->GetComponentsInChildren<RendererComponent>()) {
                 if (!r->enabled() || r->IsDestroyed()) continue;
                 DrawItem item;
                 item.materials = r->sharedMaterials;

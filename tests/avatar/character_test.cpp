@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "avatar/CharacterProfile.h"
+#include "frame/FrameServices.h"
 #include "platform/Object.h"
 #include "tests/avatar/AvatarFixture.h"
 
@@ -173,9 +174,13 @@ TEST_F(CharacterTest, SpawnerMakesOneUserAndForgetsItOnDestroy) {
     Character* again = spawner->CreateUser();
     ASSERT_NE(again, nullptr);
     EXPECT_NE(again, u);
-    CharacterSpawner::DestroyUser();
+    // The app frame reaches it through its service seam.
+    ASSERT_TRUE(FrameServices::destroyUser);
+    platform::Ref<GameObject> last = again->gameObject();
+    FrameServices::destroyUser();
     Engine::Step();
     EXPECT_FALSE(Character::user);
+    EXPECT_FALSE(last);
     EXPECT_TRUE(log.Contains("CharacterSpawner DestroyUser"));
 }
 

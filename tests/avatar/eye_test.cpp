@@ -81,6 +81,15 @@ TEST_F(EyeTest, EyeShapeSwapKeepsTheClipInStepCarriesTheMakeupAndTakesTheSkinCol
     EXPECT_FALSE(first);
     EXPECT_EQ(shape->eyeShapeAsset->index, 0);
     EXPECT_EQ(ShownEye(a)->sharedMaterial()->GetTexture("_EyeMakeup"), makeup);
+
+    // A shape that fails to load leaves the eyes shown as they were.
+    platform::Ref<GameObject> shown = shape->lastGameObject;
+    const auto asset = shape->eyeShapeAsset;
+    ASSERT_TRUE(Assemble(a.character, AssetType::eyeshape, "eyes_gone", "eyes_gone", "female"));
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(shown->activeInHierarchy());
+    EXPECT_EQ(shape->eyeShapeAsset, asset);
+    EXPECT_EQ(ShownEye(a)->transform()->parent()->gameObject(), shown.get());
 }
 
 TEST_F(EyeTest, MakeupPicksTheVariantOfTheCurrentEyeShape) {

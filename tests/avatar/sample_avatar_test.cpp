@@ -124,7 +124,9 @@ TEST_F(SampleAvatarTest, BothSexesAssembleFromTheirProfilesRecordByRecord) {
             Start(c, type, it->second, sex, done);
             ++records;
         }
-        EXPECT_EQ(records, static_cast<int>(profile.size()));
+        int partKeys = 0;
+        for (const auto& [key, value] : profile) partKeys += Tavimo::Resources::ParseAssetType(key.substr(sex.size())) ? 1 : 0;
+        EXPECT_EQ(records, partKeys);
         ASSERT_TRUE(Engine::StepUntil([&] { return *done == records; }, 5));
         Engine::Step();
         EXPECT_EQ(*done, records);
@@ -144,13 +146,16 @@ TEST_F(SampleAvatarTest, BothSexesAssembleFromTheirProfilesRecordByRecord) {
             EXPECT_EQ(r->sharedMaterial()->shaderName(), "Tavemo/Cloth");
             EXPECT_FLOAT_EQ(r->sharedMaterial()->GetFloat("_Outline"), 0.66f);
         }
-        // The suit's body image and the default skin colour (no skin-colour setting).
+        // The skin colour: from its key when the profile holds one, else the default.
+        auto skinKey = profile.find(sex + "skincolor");
+        const Color skin = skinKey != profile.end() ? Help::StringTOColol(skinKey->second) : Character::DefaultSkinColor();
+        // The suit's body image and the skin colour.
         auto body = Help::GetMaterialWithShaderName(c->gameObject(), "Tavemo/Body");
         ASSERT_TRUE(body);
         auto image = Help::LoadExistsImageWithPath(suitFolder + suit + "_body_all.png");
         ASSERT_TRUE(body->mainTexture());
         EXPECT_EQ(body->mainTexture()->pixels(), image->pixels());
-        EXPECT_NEAR(body->GetColor("_Color").g, 0.7960785f, 1e-5f);
+        EXPECT_NEAR(body->GetColor("_Color").g, skin.g, 1e-5f);
         EXPECT_FLOAT_EQ(body->GetFloat("_Outline"), 0.66f);
         // Hair takes its colour from its key.
         EXPECT_EQ(slotOf(c, 5)->sharedMaterial()->GetColor("_Color"), glm::vec4(0.1f, 0.2f, 0.3f, 1));
@@ -162,13 +167,18 @@ TEST_F(SampleAvatarTest, BothSexesAssembleFromTheirProfilesRecordByRecord) {
         ASSERT_TRUE(headMat);
         const std::string mouth = profile.find(sex + "mouth")->second;
         EXPECT_EQ(headMat->GetTexture("_Mouth"), PartLoads::Texture(Bundles() + mouth, mouth));
-        const Color mouthColour = Help::GetDefaultColorWithType(sex + "mouthcolor", female ? Tavimo::Resources::Sex::female : Tavimo::Resources::Sex::male);
+        // The mouth colour comes from its key (the profile's, or the default profile's when it has none).
+        auto mouthKey = profile.find(sex + "mouthcolor");
+        const Color mouthColour = mouthKey != profile.end()
+                                      ? Help::StringTOColol(mouthKey->second)
+                                      : Help::GetDefaultColorWithType(sex + "mouthcolor", female ? Tavimo::Resources::Sex::female : Tavimo::Resources::Sex::male);
         EXPECT_EQ(headMat->GetColor("_MouthColor"), glm::vec4(mouthColour.r, mouthColour.g, mouthColour.b, mouthColour.a));
-        EXPECT_NEAR(headMat->GetColor("_Color").r, 0.9529412f, 1e-5f);
+        EXPECT_NEAR(headMat->GetColor("_Color").r, skin.r, 1e-5f);
         if (!female) {
             const std::string beard = profile.find("malebeard")->second;
             EXPECT_EQ(headMat->GetTexture("_Beard"), PartLoads::Texture(Bundles() + beard, beard));
-            EXPECT_EQ(headMat->GetColor("_BeardColor"), glm::vec4(0.392f, 0.271f, 0.188f, 1));
+            const Color bc = Help::GetTypeColor(AssetType::beard, Tavimo::Resources::Sex::male);
+            EXPECT_EQ(headMat->GetColor("_BeardColor"), glm::vec4(bc.r, bc.g, bc.b, bc.a));
         }
         // The eye model swap: the template's own eyes hidden, the profile's model shown with its clip.
         auto* shape = dynamic_cast<EyeShapeUpdater*>(c->featureUpdaters[8].get());
