@@ -49,7 +49,10 @@ public:
             return avatar_.get();
         };
         seam.userAvatar = [this] { return avatar_.get(); };
-        seam.playLive = [this](GameObject& avatar, Tavimo::Resources::Scenario&) { played_.push_back(avatar.transform().parent()); };
+        seam.playLive = [this](GameObject& avatar, Tavimo::Resources::Scenario&) {
+            Transform* mount = avatar.transform().parent();
+            played_.push_back(mount ? mount->gameObject()->name() : "");
+        };
         seam.loadScenario = [this](const std::string& path, std::string& why) -> std::shared_ptr<GameObject> {
             loads_.push_back(path);
             if (path.find("missing") != std::string::npos) {
@@ -93,7 +96,7 @@ public:
     bool male_ = false;
     int recreated_ = 0;
     Ref<GameObject> avatar_;
-    std::vector<Transform*> played_;
+    std::vector<std::string> played_;  // the avatar's parent when the scenario started
     std::vector<std::string> loads_;
     std::shared_ptr<GameObject> female_, male_template_;
 };
@@ -109,6 +112,7 @@ TEST_F(ImageTakerTest, EachTaskSavesASquareImageAndTellsTheHost) {
     EXPECT_EQ(ImageSize(folder + "a.png"), (std::pair<int, int>{300, 300})) << "avatar images are square";
     EXPECT_EQ(ImageSize(folder + "b.png"), (std::pair<int, int>{64, 64}));
     EXPECT_EQ(recreated_, 2);
+    EXPECT_EQ(played_, (std::vector<std::string>{"picture", "picture"})) << "under the root of the copy";
     EXPECT_EQ(platform::Settings::GetInt("characterIsChange"), 1);
     EXPECT_EQ(log.Count("Take photo success! path : " + folder + "a.png"), 1);
     ASSERT_TRUE(avatar_);
@@ -183,8 +187,7 @@ TEST_F(ImageTakerTest, AssetManagerPassKeepsTheTaskSizeAndMountsUnderTheSlot) {
     EXPECT_EQ(ImageSize(folder + "wide.png"), (std::pair<int, int>{300, 200}));
     EXPECT_EQ(loads_, (std::vector<std::string>{"assets/female/image/pic_wide", "assets/female/image/missing_pic"}));
     ASSERT_EQ(played_.size(), 1u);
-    ASSERT_TRUE(played_[0]);
-    EXPECT_EQ(played_[0]->gameObject()->name(), "Anchor");
+    EXPECT_EQ(played_[0], "Anchor");
     EXPECT_EQ(log.Count("Load asset failed, asset ID : assets/female/image/missing_pic"), 1);
 }
 
