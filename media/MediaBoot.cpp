@@ -1,6 +1,7 @@
 #include "media/MediaBoot.h"
 
 #include "media/CameraRecorder.h"
+#include "media/ImageTaker.h"
 #include "media/Scenario.h"
 
 namespace MediaBoot {
@@ -8,6 +9,7 @@ namespace MediaBoot {
 void Register() {
     Tavimo::Resources::RegisterScenarioTypes();
     Tavimo::GIF::CameraRecorder::Register();
+    Tavimo::GIF::ImageTaker::Register();
 }
 
 }  // namespace MediaBoot

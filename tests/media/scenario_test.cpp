@@ -3,6 +3,9 @@
 #include "media/CameraRecorder.h"
 #include "media/MediaBoot.h"
 #include "media/Scenario.h"
+#include <filesystem>
+
+#include "platform/App.h"
 #include "platform/SceneData.h"
 #include "platform/TypeRegistry.h"
 #include "platform/EngineFixture.h"
@@ -139,6 +142,45 @@ TEST_F(ScenarioTest, PhotoBoothRecordsReadTheirClips) {
     ASSERT_EQ(emoji->photoEmojiAnim.eyeAnimClips.size(), 1u);
     EXPECT_EQ(emoji->photoEmojiAnim.eyeAnimClips[0], clips_["eye0"]);
     EXPECT_EQ(copy->GetComponent<PhotoPoseScenario>()->bodyAnimClip, clips_["body2"]);
+}
+
+}  // namespace
+
+#include "platform/assets/Pack.h"
+
+namespace {
+
+// The sample content's GIF packs: pack path <folder>/<name> holds the template <name>, whose records the
+// generators read. (The clips are separate assets of the pack; resolving them is the pack loader's job.)
+TEST_F(ScenarioTest, SampleGifPacksCarryCompleteRecords) {
+    SceneData::SetAssetResolver(previous_);
+    App::SetInstallDataPath(TAVIMO_DATA_DIR);
+    const std::filesystem::path root = std::filesystem::path(TAVIMO_DATA_DIR) / "content" / "gif";
+    int seen = 0;
+    for (const char* path : {"female/gif_female_wave", "female/gif_female_avatar_gallery", "male/gif_male_wave",
+                             "male/gif_male_avatar_gallery"}) {
+        SCOPED_TRACE(path);
+        const std::filesystem::path file = root / path;
+        if (!std::filesystem::exists(file)) continue;
+        ++seen;
+        std::string why;
+        auto pack = AssetPack::OpenFile(file.string(), &why);
+        ASSERT_TRUE(pack) << why;
+        auto tmpl = pack->LoadTemplate(file.filename().string(), &why);
+        ASSERT_TRUE(tmpl) << why;
+        GameObject* copy = Instantiate(tmpl.get());
+        auto* gif = copy->GetComponent<GifScenario>();
+        ASSERT_TRUE(gif);
+        ASSERT_TRUE(gif->recordCamera);
+        EXPECT_TRUE(gif->recordCamera->gameObject()->GetComponent<Tavimo::GIF::CameraRecorder>());
+        ASSERT_FALSE(gif->animations.empty());
+        EXPECT_TRUE(gif->animations[0].parent);
+        EXPECT_TRUE(gif->animations[0].parent->IsChildOf(&copy->transform()));
+        EXPECT_FALSE(gif->animations[0].eyeAnimations.empty());
+        DestroyImmediate(copy);
+        pack->Unload(true);
+    }
+    if (seen == 0) GTEST_SKIP() << "no sample content built in " << root;
 }
 
 }  // namespace

@@ -78,6 +78,16 @@ private:
             {"_unityFeatureItemTapEvent", reinterpret_cast<void*>(&Text1<"_unityFeatureItemTapEvent">)},
             {"_unityFeatureChangeEvent", reinterpret_cast<void*>(&Text1<"_unityFeatureChangeEvent">)},
             {"_unityFeatureInvariant", reinterpret_cast<void*>(&None<"_unityFeatureInvariant">)},
+            // The GIF road.
+            {"_getCurrentGifBundlePath", reinterpret_cast<void*>(&Get<"_getCurrentGifBundlePath">)},
+            {"_getCurrentRenderGifSaveFolder", reinterpret_cast<void*>(&Get<"_getCurrentRenderGifSaveFolder">)},
+            {"_getCurrentGifFrameRate", reinterpret_cast<void*>(&Get<"_getCurrentGifFrameRate">)},
+            {"_getCurrentGifFrameWidth", reinterpret_cast<void*>(&Get<"_getCurrentGifFrameWidth">)},
+            {"_getCurrentGifFrameHeight", reinterpret_cast<void*>(&Get<"_getCurrentGifFrameHeight">)},
+            {"_margeGifFromNativeReceived", reinterpret_cast<void*>(&Text1<"_margeGifFromNativeReceived">)},
+            {"_margeGifFromNativeError", reinterpret_cast<void*>(&Text1<"_margeGifFromNativeError">)},
+            {"_unityReloadData", reinterpret_cast<void*>(&Text1<"_unityReloadData">)},
+            {"_unityAvatatPath", reinterpret_cast<void*>(&Text1<"_unityAvatatPath">)},
         };
         auto it = table.find(name);
         return it == table.end() ? nullptr : it->second;
