@@ -153,8 +153,9 @@ void AddText(const ui::Text& text, Rect r, float pixelScale, float canvasScale, 
     e.lastUse = u.pass;
     if (!e.texture) return;
     // The raster is whole target pixels; the quad covers exactly those so glyphs map 1:1.
-    out.push_back({r.x, r.y + r.height - static_cast<float>(req.height) / pixelScale, static_cast<float>(req.width) / pixelScale,
-                   static_cast<float>(req.height) / pixelScale, e.texture, {0, 0, 1, 1}, Tint(text)});
+    const float w = static_cast<float>(std::min(req.width, e.texture->width())) / pixelScale;
+    const float h = static_cast<float>(std::min(req.height, e.texture->height())) / pixelScale;
+    out.push_back({r.x, r.y + r.height - h, w, h, e.texture, {0, 0, 1, 1}, Tint(text)});
 }
 
 void Visit(Transform* t, bool isRoot, float pixelScale, std::vector<UiQuad>& out) {
