@@ -10,6 +10,7 @@
 #include "platform/render/PostProcessing.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/render/SceneDraws.h"
+#include "platform/render/UiDraws.h"
 
 namespace platform {
 
@@ -74,6 +75,8 @@ bool Camera::Render() {
     if (!GpuRenderer::Render(BuildView(), targetTexture.get(), items)) return false;
     if (auto* post = GetComponent<PostProcessingBehaviour>(); post && post->enabled() && post->profile)
         post->Apply(targetTexture ? *targetTexture : RenderTexture::screen());
+    DrawCanvases(this);
+    if (!targetTexture && !OverlayDeferred()) DrawCanvases(nullptr);
     return true;
 }
 
@@ -129,9 +132,15 @@ bool Graphics::Blit(const RenderTexture& source, RenderTexture* destination, con
 }
 
 void Graphics::RenderScreenCameras() {
-    if (RenderDevice::Acquire())
+    if (RenderDevice::Acquire()) {
+        // The overlay canvases go over the last screen camera once, not once per camera.
+        bool any = false;
+        SetOverlayDeferred(true);
         for (Camera* c : Camera::allCameras())
-            if (!c->targetTexture) c->Render();
+            if (!c->targetTexture) any = c->Render() || any;
+        SetOverlayDeferred(false);
+        if (any) DrawCanvases(nullptr);
+    }
     D().queued.clear();
 }
 

@@ -13,6 +13,10 @@
 
 #include "platform/Object.h"
 
+namespace platform {
+class Camera;
+}
+
 namespace platform::ui {
 
 // A mapping from one rect's space to screen pixels: scale, then offset.
@@ -71,6 +75,8 @@ public:
     int sortingOrder = 0;
     // Set by code for a canvas without a scaler; a scaler overrides it.
     float scaleFactor = 1;
+    // ScreenSpaceCamera: the camera that draws this canvas into its target (null: drawn like an overlay).
+    Camera* worldCamera = nullptr;
 
     bool isRootCanvas() const;
     // The factor that maps canvas units to screen pixels (the scaler's when there is one).
