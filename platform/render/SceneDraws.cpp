@@ -33,7 +33,7 @@ void CollectSceneDraws(const Camera&, std::vector<DrawItem>& out) {
         if (!scene) continue;
         for (const auto& root : scene->roots()) {
             if (!root || !root->activeInHierarchy()) continue;
-            for (RendererComponent* r : root->GetComponentsInChildren<RendererComponent>()) {
+            for (Renderer* r : root->GetComponentsInChildren<Renderer>()) {
                 if (!r->enabled() || r->IsDestroyed()) continue;
                 DrawItem item;
                 item.materials = r->sharedMaterials;
