@@ -61,12 +61,29 @@ std::shared_ptr<void> ResolveModelName(const std::string& name, std::type_index 
     return nullptr;
 }
 
+std::vector<std::shared_ptr<AssetPack>>& PackScopes() {
+    static std::vector<std::shared_ptr<AssetPack>> scopes;
+    return scopes;
+}
+
+// An asset of the pack whose template is being built, when it has one of that name and type.
+std::shared_ptr<void> ResolvePackName(const std::string& name, std::type_index type) {
+    if (PackScopes().empty()) return nullptr;
+    AssetPack& pack = *PackScopes().back();
+    if (!pack.Find(name)) return nullptr;
+    if (type == std::type_index(typeid(GameObject))) return pack.LoadTemplate(name);
+    auto asset = pack.LoadAsset(name);
+    if (asset && std::type_index(typeid(*asset)) == type) return asset;
+    return nullptr;
+}
+
 std::shared_ptr<void> ResolveAsset(const Json& value, std::type_index type) {
     const Json* v = &value;
     if (value.is_object() && value.contains("asset")) v = &value["asset"];
     if (v->is_object()) return ResolveModelRef(*v, type);
     if (v->is_string()) {
         if (auto own = ResolveModelName(v->get<std::string>(), type)) return own;
+        if (auto packed = ResolvePackName(v->get<std::string>(), type)) return packed;
         if (type == std::type_index(typeid(GameObject))) return Resources::LoadTemplate(v->get<std::string>());
         return Resources::LoadOfType(type, v->get<std::string>());
     }
@@ -192,6 +209,9 @@ ModelAssetScope::ModelAssetScope(const Model& model) {
 }
 
 ModelAssetScope::~ModelAssetScope() { Scopes().erase(token_); }
+
+PackAssetScope::PackAssetScope(std::shared_ptr<AssetPack> pack) { PackScopes().push_back(std::move(pack)); }
+PackAssetScope::~PackAssetScope() { PackScopes().pop_back(); }
 
 void RegisterAssetLayer() {
     RegisterRendererTypes();

@@ -30,4 +30,15 @@ private:
     int64_t token_;
 };
 
+class AssetPack;
+
+// Makes a pack's assets resolvable by name while a template of that pack is being built.
+class PackAssetScope {
+public:
+    explicit PackAssetScope(std::shared_ptr<AssetPack> pack);
+    ~PackAssetScope();
+    PackAssetScope(const PackAssetScope&) = delete;
+    PackAssetScope& operator=(const PackAssetScope&) = delete;
+};
+
 }  // namespace platform

@@ -56,6 +56,8 @@ public:
     // asset is destroyed). Copy it into a scene with Instantiate.
     std::shared_ptr<GameObject> Template();
     void Destroy() override;
+    // The pack this model came from, if any: names in its template's components resolve against it.
+    std::weak_ptr<class AssetPack> pack;
 
 private:
     std::shared_ptr<GameObject> template_;

@@ -1,4 +1,7 @@
 #include "platform/assets/Pack.h"
+#include "platform/assets/AssetLayer.h"
+
+#include <optional>
 
 #include <zip.h>
 
@@ -24,7 +27,12 @@ using json = nlohmann::json;
 
 std::shared_ptr<GameObject> ModelAsset::Template() {
     if (!alive()) return nullptr;
-    if (!template_) template_ = BuildModelTemplate(model, name);
+    if (!template_) {
+        // Names in the template's components may name other assets of the same pack.
+        std::optional<PackAssetScope> scope;
+        if (auto p = pack.lock()) scope.emplace(std::move(p));
+        template_ = BuildModelTemplate(model, name);
+    }
     return template_;
 }
 
@@ -300,6 +308,7 @@ std::shared_ptr<Asset> AssetPack::Decode(const PackEntry& e, std::vector<uint8_t
         case AssetKind::GameObject: {
             auto m = std::make_shared<ModelAsset>();
             if (!ImportGlb(bytes, m->model, &why)) return nullptr;
+            m->pack = weak_from_this();
             return m;
         }
         case AssetKind::AnimationClip: {

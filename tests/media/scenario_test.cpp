@@ -177,6 +177,9 @@ TEST_F(ScenarioTest, SampleGifPacksCarryCompleteRecords) {
         EXPECT_TRUE(gif->animations[0].parent);
         EXPECT_TRUE(gif->animations[0].parent->IsChildOf(&copy->transform()));
         EXPECT_FALSE(gif->animations[0].eyeAnimations.empty());
+        // Clips named by the template resolve against the template's own pack.
+        EXPECT_TRUE(gif->animations[0].bodyClip);
+        for (const auto& eye : gif->animations[0].eyeAnimations) EXPECT_TRUE(eye);
         DestroyImmediate(copy);
         pack->Unload(true);
     }
