@@ -21,6 +21,14 @@
 #include "platform/Math.h"
 #include "platform/Task.h"
 
+// The engine's lifecycle functions reach into objects, components, transforms and scenes.
+#define TAVIMO_LIFECYCLE_FRIENDS                  \
+    friend void Destroy(GameObject*);             \
+    friend void Destroy(Component*);              \
+    friend void DestroyImmediate(GameObject*);    \
+    friend void DestroyImmediate(Component*);     \
+    friend void DontDestroyOnLoad(GameObject*);
+
 namespace platform {
 
 class GameObject;
@@ -112,11 +120,7 @@ private:
     friend class GameObject;
     friend class Engine;
     friend struct LifecycleAccess;
-    friend void Destroy(GameObject*);
-    friend void Destroy(Component*);
-    friend void DestroyImmediate(GameObject*);
-    friend void DestroyImmediate(Component*);
-    friend void DontDestroyOnLoad(GameObject*);
+    TAVIMO_LIFECYCLE_FRIENDS
     GameObject* gameObject_ = nullptr;
     bool enabled_ = true;
     bool awakened_ = false;
@@ -168,11 +172,7 @@ private:
     friend class GameObject;
     friend class Engine;
     friend struct LifecycleAccess;
-    friend void Destroy(GameObject*);
-    friend void Destroy(Component*);
-    friend void DestroyImmediate(GameObject*);
-    friend void DestroyImmediate(Component*);
-    friend void DontDestroyOnLoad(GameObject*);
+    TAVIMO_LIFECYCLE_FRIENDS
     Vector3 localPosition_{};
     Quaternion localRotation_{};
     Vector3 localScale_{1, 1, 1};
@@ -263,11 +263,7 @@ private:
     friend class Transform;
     friend class Engine;
     friend struct LifecycleAccess;
-    friend void Destroy(GameObject*);
-    friend void Destroy(Component*);
-    friend void DestroyImmediate(GameObject*);
-    friend void DestroyImmediate(Component*);
-    friend void DontDestroyOnLoad(GameObject*);
+    TAVIMO_LIFECYCLE_FRIENDS
     GameObject();
     void Attach(std::shared_ptr<Component> c);
     template <class T>
@@ -300,11 +296,7 @@ private:
     friend class Transform;
     friend class Engine;
     friend struct LifecycleAccess;
-    friend void Destroy(GameObject*);
-    friend void Destroy(Component*);
-    friend void DestroyImmediate(GameObject*);
-    friend void DestroyImmediate(Component*);
-    friend void DontDestroyOnLoad(GameObject*);
+    TAVIMO_LIFECYCLE_FRIENDS
     std::string name_;
     std::vector<std::shared_ptr<GameObject>> roots_;
 };

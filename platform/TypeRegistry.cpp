@@ -138,9 +138,9 @@ void FieldCodec<std::shared_ptr<GameObject>>::Read(std::shared_ptr<GameObject>& 
 
 // ---- persistent events
 
-void PersistentEvent::Invoke() const {
-    auto calls_ = calls;
-    for (auto& call : calls_) {
+void PersistentEvent::InvokeCalls(const std::vector<Call>& calls, const std::string& dynamicArgument) {
+    auto snapshot = calls;
+    for (auto& call : snapshot) {
         Component* target = call.target.get();
         if (!target) {
             Log::Error("Event listener " + call.method + ": its target is missing");
@@ -152,8 +152,13 @@ void PersistentEvent::Invoke() const {
             Log::Error("Event listener: " + target->typeName() + " has no method " + call.method);
             continue;
         }
-        Engine::Guard(("Event listener " + call.method).c_str(), [&] { m->call(*target, call.argument); });
+        const std::string& arg = call.argument.empty() ? dynamicArgument : call.argument;
+        Engine::Guard(("Event listener " + call.method).c_str(), [&] { m->call(*target, m->takesArgument ? arg : std::string()); });
     }
+}
+
+void PersistentEvent::Invoke() const {
+    InvokeCalls(calls, "");
     runtime.Invoke();
 }
 

@@ -237,6 +237,8 @@ public:
     void RemoveAllListeners() { runtime.Clear(); }
     // Calls every persistent call (a missing target or method is logged), then every runtime listener.
     void Invoke() const;
+    // Calls each persistent call; a call without a fixed argument gets `dynamicArgument`.
+    static void InvokeCalls(const std::vector<Call>& calls, const std::string& dynamicArgument);
 };
 
 template <>

@@ -13,22 +13,7 @@ std::string ArgumentText(Vector2 v) { return fmt::format("({:.1f}, {:.1f})", v.x
 bool ArgumentToBool(const std::string& text) { return text == "True" || text == "true" || text == "1"; }
 
 void InvokePersistentCalls(const std::vector<PersistentEvent::Call>& calls, const std::string& dynamicArgument) {
-    auto snapshot = calls;
-    for (auto& call : snapshot) {
-        Component* target = call.target.get();
-        if (!target) {
-            Log::Error("Event listener " + call.method + ": its target is missing");
-            continue;
-        }
-        const TypeInfo* t = target->typeInfo();
-        const MethodInfo* m = t ? t->FindMethod(call.method) : nullptr;
-        if (!m) {
-            Log::Error("Event listener: " + target->typeName() + " has no method " + call.method);
-            continue;
-        }
-        const std::string& arg = call.argument.empty() ? dynamicArgument : call.argument;
-        Engine::Guard(("Event listener " + call.method).c_str(), [&] { m->call(*target, m->takesArgument ? arg : std::string()); });
-    }
+    PersistentEvent::InvokeCalls(calls, dynamicArgument);
 }
 
 bool Selectable::IsInteractable() const { return interactable && gameObject() && GroupsAllowInteraction(gameObject()); }
