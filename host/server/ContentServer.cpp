@@ -1,5 +1,7 @@
 #include "host/server/ContentServer.h"
 
+#include <cstring>
+
 #include <httplib.h>
 
 #include <algorithm>
@@ -328,6 +330,12 @@ struct ContentServer::Impl {
             res.set_content(envelope.dump(), "application/json");
             return;
         }
+        // Content files name this server by the address the generator writes; answer with the real one, so
+        // the download URLs of the lists work whatever port the server got.
+        const std::string self = "http://" + host + ":" + std::to_string(port) + "/";
+        if (self != kContentRootInFiles)
+            for (size_t at = reply.find(kContentRootInFiles); at != std::string::npos; at = reply.find(kContentRootInFiles, at + self.size()))
+                reply.replace(at, std::strlen(kContentRootInFiles), self);
         auto text = std::make_shared<std::string>(std::move(reply));
         SendBody(req, res, text->size(), "application/json",
                  [text](std::size_t offset, std::size_t length, std::string& out) {

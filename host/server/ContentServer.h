@@ -43,6 +43,10 @@ struct ServedRequest {
     std::vector<std::pair<std::string, std::string>> headers;  // as received
 };
 
+// API replies in the content folder name the content server as this root; the server answers with its own
+// address in its place (the sample content is written for it).
+inline constexpr const char* kContentRootInFiles = "http://127.0.0.1:8080/";
+
 class ContentServer {
 public:
     explicit ContentServer(std::filesystem::path root);

@@ -89,6 +89,19 @@ TEST_F(ContentServerTest, ApiReplySelection) {
     }
 }
 
+// The generated lists name the server by the content files' root; a server on any port answers with its own.
+TEST_F(ContentServerTest, ListUrlsNameTheServerThatAnswers) {
+    nettest::WriteFile(root / "api/v1/get_suit_list_info.json",
+                       std::string(R"([{"download_url_all":[")") + tavimo_host::kContentRootInFiles + R"(packs/a?platform=ios",")" +
+                           tavimo_host::kContentRootInFiles + R"(packs/a"],"res_name":"a"}])");
+    Collected c = Fetch("v1/get_suit_list_info", {}, true);
+    ASSERT_EQ(c.result.state, HttpEndState::Finished);
+    const std::string self = server->url();
+    ASSERT_NE(self, tavimo_host::kContentRootInFiles);  // a free port, not the one the files name
+    EXPECT_EQ(c.result.body, R"({"code":200,"data":[{"download_url_all":[")" + self + R"(packs/a?platform=ios",")" + self +
+                                 R"(packs/a"],"res_name":"a"}],"err_msg":""})");
+}
+
 // Request paths stay inside the content folder, whatever their encoding or links.
 TEST_F(ContentServerTest, PathsNeverLeaveRoot) {
     fs::create_symlink(dir.path / "secret.txt", root / "files/link.txt");
