@@ -555,3 +555,58 @@ TEST_F(NetworkServiceTest, LoopbackApiCallAndDownload) {
 
     NetworkService::queueWaitMs = 100;
 }
+
+// The real client against the local server: a suit zip unpacks into the bundle folder; a 404, a stall and a
+// dropped connection each end with a failing result and leave no partial file; nothing hangs.
+TEST_F(NetworkServiceTest, LoopbackSuitAndBrokenDownloads) {
+    nettest::TempDir content("tavimo_ns_loopback_faults");
+    std::vector<std::uint8_t> zip = testzip::Make({{"tops.pack", "T"}, {"shoes.pack", "S"}}, root / "suit.zip");
+    nettest::WriteFile(content.path / "suits/suit_b.zip", std::string(zip.begin(), zip.end()));
+    const std::string big = nettest::Pattern(50000, 3);
+    for (const char* name : {"missing_pack", "stalled_pack", "dropped_pack"}) nettest::WriteFile(content.path / "packs" / name, big);
+    tavimo_host::ContentServer server(content.path);
+    ASSERT_TRUE(server.Start());
+    tavimo_host::Fault notFound;
+    notFound.status = 404;
+    notFound.body = "no such file";
+    server.SetFault("/packs/missing_pack", notFound);
+    tavimo_host::Fault stall;
+    stall.stallAfter = 10000;
+    stall.stallMs = 300;
+    server.SetFault("/packs/stalled_pack", stall);
+    tavimo_host::Fault drop;
+    drop.dropAfter = 20000;
+    server.SetFault("/packs/dropped_pack", drop);
+    NetworkService::Reset();
+    NetworkService::queueWaitMs = 0;
+    auto http = std::make_shared<CurlHttpTransport>();
+    HttpClient::SetTransport(http);
+
+    const std::string value = server.url() + "suits/suit_b.zip?platform=ios," + server.url() + "suits/suit_b.zip,suit_b.zip";
+    const std::string folder = Help::GetSaveBundleName(value);
+    DownloadOutcome suit;
+    NetworkService::DownloadFileForOtherCharater(server.url() + "suits/suit_b.zip", KeyValuePair{"malesuit", value},
+                                                 suit.Saver(), suit.Progress(), ProgessType::augmenter, Bundle(), folder);
+    std::map<std::string, DownloadOutcome> broken;
+    for (const char* name : {"missing_pack", "stalled_pack", "dropped_pack"})
+        NetworkService::DownloadFileForAsset(server.url() + "packs/" + name, {}, broken[name].Saver(), broken[name].Progress(),
+                                             ProgessType::fulldose, Bundle(), std::string(name) + "_1");
+    EXPECT_TRUE(nettest::PumpUntil(*http, [&] {
+        if (suit.results.empty()) return false;
+        for (auto& [n, o] : broken)
+            if (o.results.empty()) return false;
+        return true;
+    }));
+    ASSERT_EQ(suit.results.size(), 1u);
+    EXPECT_EQ(suit.results[0].Get(Help::RESULT), Help::SUCCES);
+    EXPECT_EQ(ReadFile(root / "bundle" / folder / "shoes.pack"), "S");
+    for (auto& entry : broken) {
+        SCOPED_TRACE(entry.first);
+        ASSERT_EQ(entry.second.results.size(), 1u);
+        EXPECT_NE(entry.second.results[0].Get(Help::RESULT), Help::SUCCES);
+        EXPECT_FALSE(fs::exists(root / "bundle" / (entry.first + "_1")));
+    }
+    EXPECT_TRUE(TempFiles().empty()) << "no partial file stays";
+    HttpClient::SetTransport(fake);
+    NetworkService::queueWaitMs = 100;
+}
