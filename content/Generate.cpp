@@ -154,6 +154,9 @@ int main(int argc, char** argv) {
     for (const char* sub : {"Characters", "MyHomeAnimation", "Icons"}) fs::remove_all(c.resources / sub, ec);
 
     std::map<std::string, json> lists;     // "<part>" -> info entries (both sexes, a label before each sex)
+    // "<sex field>/<part>" -> the entries of one sex; the API client's common "sex" field is "2" for female
+    // and "1" for male, so the server answers a list request with the requesting sex's file.
+    std::map<std::string, json> sexLists;
     std::map<std::string, json> values;    // "<sex><part>" -> item value of the item after the default
     json suitList = json::array(), old2new = json::array();
     std::map<std::string, std::vector<Item>> defaultsBySex;
@@ -193,6 +196,9 @@ int main(int argc, char** argv) {
                     suitList.push_back(Label(it.category, it.category, c.baseUrl + "icons/" + sex + "/suit/" + it.name + ".png"));
                 }
                 suitList.push_back(ListEntry(c, it, std::to_string(uid++), u, "0"));
+                json& own = sexLists[std::string(sex == "female" ? "2" : "1") + "/suit_new"];
+                if (!own.is_array()) own = json::array();
+                own.push_back(suitList.back());
                 if (!c.defaults.count(it.name)) values[sex + "suit"] = u.Value(it.name);
                 continue;
             }
@@ -211,6 +217,9 @@ int main(int argc, char** argv) {
             }
             const bool colourable = it.part == "eyeball" || it.part == "glass" || it.part == "mouth" || it.part == "beard";
             list.push_back(ListEntry(c, it, std::to_string(uid++), u, colourable ? "1" : "0"));
+            json& own = sexLists[std::string(sex == "female" ? "2" : "1") + "/" + it.part];
+            if (!own.is_array()) own = json::array();
+            own.push_back(list.back());
             if (!c.defaults.count(it.name) && !values.count(sex + it.part)) values[sex + it.part] = u.Value(it.name);
             old2new.push_back({{"res_name", it.name}, {"download_url_all", u.Value(it.name)}});
         }
@@ -279,6 +288,14 @@ int main(int argc, char** argv) {
         for (const Palette& pal : Palettes())
             if (pal.part == part) reply["color"] = Colours(pal.colours);
         WriteJson(c, api / "get_body_list_info" / ("type_" + part + ".json"), reply);
+    }
+    for (auto& [key, info] : sexLists) {
+        const std::string sexField = key.substr(0, key.find('/')), part = key.substr(key.find('/') + 1);
+        json reply = {{"info", info}};
+        for (const Palette& pal : Palettes())
+            if (pal.part == part) reply["color"] = Colours(pal.colours);
+        const char* call = part == "suit_new" ? "get_suit_list_info" : "get_body_list_info";
+        WriteJson(c, api / call / ("type_" + part) / ("sex_" + sexField + ".json"), reply);
     }
     WriteJson(c, api / "get_body_list_info" / "type_skincolor.json", {{"info", Colours(SkinColours())}});
     WriteJson(c, api / "get_body_list_info.json", {{"info", json::array()}});

@@ -291,6 +291,13 @@ struct ContentServer::Impl {
         }
         fs::path dir = root / "api" / "v1";
         std::vector<fs::path> candidates;
+        // Two fields first (<name>/<k1>_<v1>/<k2>_<v2>, in request order), then one, then the call's own file.
+        for (size_t i = 0; i < fields.size(); ++i)
+            for (size_t j = i + 1; j < fields.size(); ++j)
+                if (IsPlainName(fields[i].first) && IsPlainName(fields[i].second) && IsPlainName(fields[j].first) &&
+                    IsPlainName(fields[j].second))
+                    candidates.push_back(dir / name / (fields[i].first + "_" + fields[i].second) /
+                                         (fields[j].first + "_" + fields[j].second));
         for (const auto& [k, v] : fields)
             if (IsPlainName(k) && IsPlainName(v)) candidates.push_back(dir / name / (k + "_" + v));
         candidates.push_back(dir / name);

@@ -47,7 +47,8 @@ std::vector<ListedItem> FeatureItems() {
     std::vector<ListedItem> out;
     for (const auto& f : fs::directory_iterator(ContentDir() / "api" / "v1" / "get_body_list_info")) {
         const std::string file = f.path().filename().string();
-        if (file.rfind("type_", 0) != 0 || file == "type_skincolor.json") continue;
+        // The mixed lists are files; the folders beside them hold the one-sex lists.
+        if (!f.is_regular_file() || file.rfind("type_", 0) != 0 || file == "type_skincolor.json") continue;
         const std::string part = file.substr(5, file.size() - 10);
         std::string sex;
         const json list = ReadJson(f.path());

@@ -25,6 +25,7 @@ protected:
         root = dir.path / "root";
         nettest::WriteFile(root / "api/v1/get_body_list_info.json", R"({"default":1})");
         nettest::WriteFile(root / "api/v1/get_body_list_info/type_haircut.json", "[1, 2]");
+        nettest::WriteFile(root / "api/v1/get_body_list_info/type_haircut/sex_1.json", "[3]");
         nettest::WriteFile(root / "api/v1/get_body_list_info/type_skincolor.reply.json",
                            R"({"code":500,"data":null,"err_msg":"boom"})");
         nettest::WriteFile(root / "api/v1/get_version_check.json", "{oops");
@@ -74,6 +75,8 @@ TEST_F(ContentServerTest, ApiReplySelection) {
          R"({"code":200,"data":[1,2],"err_msg":""})"},
         {"verbatim reply", "v1/get_body_list_info", {{"type", "skincolor"}}, true, 200,
          R"({"code":500,"data":null,"err_msg":"boom"})"},
+        {"two fields pick the nested file", "v1/get_body_list_info", {{"type", "haircut"}, {"app", "x"}, {"sex", "1"}}, true,
+         200, R"({"code":200,"data":[3],"err_msg":""})"},
         {"unsafe value ignored", "v1/get_body_list_info", {{"type", "../type_haircut"}}, true, 200, fallback},
         {"query fields", "v1/get_body_list_info?type=haircut", {}, false, 200, R"({"code":200,"data":[1,2],"err_msg":""})"},
         {"malformed content file", "v1/get_version_check", {{"res_version", "0"}}, true, 500,
