@@ -275,14 +275,20 @@ void MeshUpdater::OnLoadComplete(std::shared_ptr<ManifestLoadTask> sender, bool 
     updating_ = false;
 }
 
-void MeshUpdater::UpdateSkin(const SkinObject& skinObj, const Color& color) {
+// The start both skin updaters share: an empty skin object is logged and changes nothing; otherwise the
+// last copy goes, and the update goes on when there is an object to copy.
+static bool ReleaseLastCopy(const SkinObject& skinObj, platform::Ref<platform::GameObject>& lastGameObject) {
     if (skinObj.empty()) {
         Log::Error("MeshUpdater::UpdateMesh skinObj is empty");
-        return;
+        return false;
     }
     if (auto* old = lastGameObject.get()) platform::DestroyImmediate(old);
     lastGameObject.reset();
-    if (!skinObj.object) return;
+    return static_cast<bool>(skinObj.object);
+}
+
+void MeshUpdater::UpdateSkin(const SkinObject& skinObj, const Color& color) {
+    if (!ReleaseLastCopy(skinObj, lastGameObject)) return;
     platform::SkinnedMeshRenderer* src = TakeHiddenCopy(skinObj.object);
     platform::SkinnedMeshRenderer* own = mMeshRenderer();
     if (!src || !own) {
@@ -505,13 +511,7 @@ void HeadUpdater::OnLoadComplete(std::shared_ptr<ManifestLoadTask> sender, bool 
 }
 
 void HeadUpdater::UpdateSkin(const SkinObject& skinObj, const Color& color) {
-    if (skinObj.empty()) {
-        Log::Error("MeshUpdater::UpdateMesh skinObj is empty");
-        return;
-    }
-    if (auto* old = lastGameObject.get()) platform::DestroyImmediate(old);
-    lastGameObject.reset();
-    if (!skinObj.object) return;
+    if (!ReleaseLastCopy(skinObj, lastGameObject)) return;
     platform::GameObject* copy = platform::Instantiate(skinObj.object.get());
     if (copy) {
         copy->SetActive(false);
