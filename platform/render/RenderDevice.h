@@ -14,6 +14,8 @@ public:
     static bool available() { return Acquire(); }
     // Why the device could not be created ("" while it works or before the first try).
     static const std::string& failureReason();
+    // True once a display and context were made in this process (they live until exit).
+    static bool everCreated();
     // GL_RENDERER of the live context ("" without one).
     static std::string rendererName();
 
