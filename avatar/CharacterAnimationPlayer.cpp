@@ -297,9 +297,9 @@ void CharacterAnimationPlayer::PlayBodyAnimation(const std::shared_ptr<Animation
         Log::Error("CharacterAnimationPlayer::PlayBodyAnimation mBodyAnimation is null");
         return;
     }
-    const bool playing = mBodyAnimation->isPlaying();
+    // The new clip takes the old one's place: it plays when nothing else does.
     AnimationExtensions::SetAnimClip(mBodyAnimation.get(), clip, 0);
-    if (!playing) mBodyAnimation->Play(clip->name);
+    if (!mBodyAnimation->isPlaying()) mBodyAnimation->Play(clip->name);
 }
 
 void CharacterAnimationPlayer::SetHeadAnimationClip(const std::shared_ptr<AnimationClip>& clip) {
@@ -323,9 +323,9 @@ void CharacterAnimationPlayer::PlayHeadAnimation(const std::shared_ptr<Animation
         Log::Error("CharacterAnimationPlayer::PlayHeadAnimation headAnimation is null");
         return;
     }
-    const bool playing = headAnimation->isPlaying();
+    // The new clip takes the old one's place: it plays when nothing else does.
     AnimationExtensions::SetAnimClip(headAnimation.get(), clip, 0);
-    if (!playing) headAnimation->Play(clip->name);
+    if (!headAnimation->isPlaying()) headAnimation->Play(clip->name);
 }
 
 void CharacterAnimationPlayer::PlayEyeAnimation(const ClipList* eyeClips) {
@@ -341,9 +341,8 @@ void CharacterAnimationPlayer::PlayEyeAnimation(const ClipList* eyeClips) {
     auto clip = EyeClipFor(*eyes, *eyeClips);
     Animation* eyeAnim = eyes->eyeShapeAnimation();
     if (!clip || !eyeAnim) return;
-    const bool playing = eyeAnim->isPlaying();
     AnimationExtensions::SetAnimClip(eyeAnim, clip, 0);
-    if (!playing) eyeAnim->Play(clip->name);
+    if (!eyeAnim->isPlaying()) eyeAnim->Play(clip->name);
 }
 
 void CharacterAnimationPlayer::RePlay() {
