@@ -1,6 +1,8 @@
 // The desktop host driver as a program: command line, exit codes, script steps, folders and the tree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/wait.h>
 
 #include <chrono>
@@ -350,12 +352,14 @@ TEST_F(DriverTest, DemoScriptLeavesAnAnimatedFramesGif) {
     GifFileType* file = DGifOpenFileName(gif.string().c_str(), &error);
     ASSERT_NE(file, nullptr) << GifErrorString(error);
     ASSERT_EQ(DGifSlurp(file), GIF_OK);
-    EXPECT_GT(file->ImageCount, 1);
+    EXPECT_EQ(file->ImageCount, 21);
     DGifCloseFile(file, &error);
-    // The still replaced the frame set: exactly its two frames are left.
-    EXPECT_TRUE(fs::exists(gifFolder / "0.png"));
-    EXPECT_TRUE(fs::exists(gifFolder / "1.png"));
-    EXPECT_FALSE(fs::exists(gifFolder / "2.png"));
+    // The still goes to its own folder, so the frame set stays for a person to watch: exactly two frames.
+    const fs::path still = root / "host" / "still";
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(still)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"0.png", "1.png", "frames.gif"}));
 }
 
 }  // namespace
