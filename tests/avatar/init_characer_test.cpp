@@ -98,12 +98,14 @@ TEST_F(InitCharacerTest, StartSeedsDefaultsOnlyWithoutAStoredSuit) {
     }
 }
 
-// A profile file that is missing or empty: the host hears "false" and both sexes are back at their defaults.
+// A profile file that is missing, empty or not JSON: the host hears "false" and both sexes are back at their defaults.
 TEST_F(InitCharacerTest, SendJsonWithoutAProfileFallsBackToDefaults) {
     InitCharacer* c = Make();
     const std::string emptyFile = WriteProfile("user/empty.json", {});
     std::ofstream(emptyFile, std::ios::trunc).close();
-    for (const std::string& path : {std::string(), (root / "user" / "nothing.json").string(), emptyFile}) {
+    const std::string garbage = (root / "user" / "garbage.json").string();
+    std::ofstream(garbage) << "not a profile";
+    for (const std::string& path : {std::string(), (root / "user" / "nothing.json").string(), emptyFile, garbage}) {
         SCOPED_TRACE(path);
         host.calls.clear();
         Settings::SetString("femalehaircut", "g_hair_a555");
