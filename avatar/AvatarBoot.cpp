@@ -4,6 +4,7 @@
 #include "avatar/EyeUpdaters.h"
 #include "avatar/FeatureUpdater.h"
 #include "avatar/InitAssembleCharacter.h"
+#include "avatar/InitCharacer.h"
 #include "frame/FrameServices.h"
 #include "platform/TypeRegistry.h"
 
@@ -29,6 +30,7 @@ void Register() {
     Character::Register();
     CharacterSpawner::Register();
     InitAssembleCharacter::Register();
+    InitCharacer::Register();
     RegisterFeatureUpdaterTypes();
     RegisterEyeUpdaterTypes();
     FrameServices::destroyUser = [] { CharacterSpawner::DestroyUser(); };

@@ -25,6 +25,10 @@ public:
     long Frame() const override { return inner_.Frame(); }
     double FramesPerSecond() const override { return inner_.FramesPerSecond(); }
     std::string Tree() const override { return inner_.Tree(); }
+    void CreateUserAvatar(std::function<void()> assembled) override { inner_.CreateUserAvatar(std::move(assembled)); }
+    bool UserAvatarShown() const override { return inner_.UserAvatarShown(); }
+    void RenderUserFront(const std::string& pngPath, int size) override { inner_.RenderUserFront(pngPath, size); }
+    void DestroyUserAvatar() override { inner_.DestroyUserAvatar(); }
 
 private:
     static tavimo_host::FrameGifOptions MakeOptions(double fps) {

@@ -1,14 +1,25 @@
 #include "host/driver/Runner.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "frame/Help.h"
 
 namespace driver {
 namespace {
 namespace fs = std::filesystem;
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) text.replace(at, from.size(), to);
+    return text;
+}
 
 std::string Fmt(double seconds) {
     char text[32];
@@ -60,15 +71,28 @@ void Runner::Do(const Step& step, const Script& script) {
         const fs::path to = Expand(p->to, vars);
         std::error_code ec;
         if (to.has_parent_path()) fs::create_directories(to.parent_path(), ec);
-        if (p->from) {
+        if (p->from && p->replace.empty()) {
             fs::path from = Expand(*p->from, vars);
             if (from.is_relative()) from = fs::path(script.folder) / from;
             if (!fs::is_regular_file(from)) throw std::runtime_error("no file " + from.string());
             fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
             if (ec) throw std::runtime_error("cannot copy " + from.string() + " to " + to.string() + ": " + ec.message());
         } else {
+            std::string text;
+            if (p->from) {
+                fs::path from = Expand(*p->from, vars);
+                if (from.is_relative()) from = fs::path(script.folder) / from;
+                std::ifstream in(from, std::ios::binary);
+                if (!in || !fs::is_regular_file(from)) throw std::runtime_error("no file " + from.string());
+                std::ostringstream whole;
+                whole << in.rdbuf();
+                text = whole.str();
+            } else {
+                text = Expand(*p->text, vars);
+            }
+            for (const auto& [a, b] : p->replace) text = ReplaceAll(text, Expand(a, vars), Expand(b, vars));
             std::ofstream out(to, std::ios::binary | std::ios::trunc);
-            out << Expand(*p->text, vars);
+            out << text;
             out.close();
             if (!out) throw std::runtime_error("cannot write " + to.string());
         }
@@ -79,11 +103,67 @@ void Runner::Do(const Step& step, const Script& script) {
         for (const auto& [key, value] : h->changes.items())
             config[key] = value.is_string() ? nlohmann::json(Expand(value.get<std::string>(), vars)) : value;
         host_.Configure(config);
+    } else if (const DefaultBundles* d = std::get_if<DefaultBundles>(&c)) {
+        KeepDefaultBundles(Expand(d->from, vars));
+    } else if (const RenderUser* r = std::get_if<RenderUser>(&c)) {
+        RenderUserStep(*r, vars, step.number);
     }
+}
+
+void Runner::KeepDefaultBundles(const std::string& from) {
+    auto it = folders_.find("bundleFolder");
+    if (it == folders_.end() || it->second.empty()) throw std::runtime_error("no bundle folder");
+    const fs::path bundles = it->second;
+    if (!fs::is_directory(from)) throw std::runtime_error("no bundle folder to copy from: " + from);
+    std::error_code ec;
+    fs::remove_all(bundles, ec);
+    fs::create_directories(bundles, ec);
+    if (ec) throw std::runtime_error("cannot make " + bundles.string() + ": " + ec.message());
+    int copied = 0;
+    for (const std::string& name : Help::DEFAULT_AB_NAMES) {
+        const fs::path source = fs::path(from) / name;
+        if (!fs::exists(source) || fs::exists(bundles / name)) continue;
+        fs::copy(source, bundles / name, fs::copy_options::recursive, ec);
+        if (ec) throw std::runtime_error("cannot copy " + source.string() + ": " + ec.message());
+        ++copied;
+    }
+    std::cout << "script: bundle folder holds the " << copied << " bundles that ship with the app" << std::endl;
+}
+
+void Runner::RenderUserStep(const RenderUser& r, const std::map<std::string, std::string>& vars, int stepNumber) {
+    fs::path file = Expand(r.file, vars);
+    if (file.is_relative()) {
+        auto it = folders_.find("output");
+        file = fs::path(it == folders_.end() ? std::string(".") : it->second) / file;
+    }
+    std::error_code ec;
+    if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+    auto assembled = std::make_shared<bool>(false);
+    target_.CreateUserAvatar([assembled] { *assembled = true; });
+    const double start = target_.Time();
+    const long cap = target_.Frame() + static_cast<long>(std::ceil(r.timeout * target_.FramesPerSecond())) + 2;
+    while (!*assembled || !target_.UserAvatarShown()) {
+        if (target_.Time() - start >= r.timeout || target_.Frame() > cap) {
+            target_.DestroyUserAvatar();
+            throw RunError("script step " + std::to_string(stepNumber) + ": the user's avatar was not assembled within " +
+                           Fmt(r.timeout) + " s");
+        }
+        target_.Step();
+    }
+    try {
+        target_.RenderUserFront(file.string(), 512);
+    } catch (...) {
+        target_.DestroyUserAvatar();
+        throw;
+    }
+    target_.DestroyUserAvatar();
+    target_.Step();  // the avatar is gone before the next step
+    std::cout << "script: user avatar front view " << fs::absolute(file).string() << " (512x512)" << std::endl;
 }
 
 void Runner::Wait(const WaitCall& wait, int stepNumber) {
     const double start = target_.Time();
+    const auto wallStart = std::chrono::steady_clock::now();
     const long cap = target_.Frame() + static_cast<long>(std::ceil(wait.timeout * target_.FramesPerSecond())) + 2;
     int next = cursor_;  // calls before this one were looked at already
     for (;;) {
@@ -97,8 +177,11 @@ void Runner::Wait(const WaitCall& wait, int stepNumber) {
         }
         next += static_cast<int>(calls.size());
         if (target_.Time() - start >= wait.timeout || target_.Frame() > cap) {
-            throw RunError("script step " + std::to_string(stepNumber) + ": " + Describe(wait) + " not seen within " +
-                           Fmt(wait.timeout) + " s");
+            // Engine time is up; transfers run on the wall clock, so they get the same time on it.
+            if (std::chrono::steady_clock::now() - wallStart >= std::chrono::duration<double>(wait.timeout))
+                throw RunError("script step " + std::to_string(stepNumber) + ": " + Describe(wait) + " not seen within " +
+                               Fmt(wait.timeout) + " s");
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         target_.Step();
     }

@@ -1,5 +1,6 @@
 #pragma once
 // Plays a script against the running system and the host plug-in.
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -22,6 +23,22 @@ public:
     // Frames per second of the fixed step (the pace in real time).
     virtual double FramesPerSecond() const = 0;
     virtual std::string Tree() const = 0;
+
+    // The user's avatar, for renderUser: made from the settings and assembled; `assembled` runs when all
+    // its parts are on. Throws with a reason when it cannot be made.
+    virtual void CreateUserAvatar(std::function<void()> assembled) {
+        (void)assembled;
+        throw std::runtime_error("this target has no avatars");
+    }
+    // Whether the user's avatar stands in full (its own start-up has run; until then it is scaled to nothing).
+    virtual bool UserAvatarShown() const { return true; }
+    // Renders the front view of the user's avatar offscreen at size x size into a PNG. Throws with a reason.
+    virtual void RenderUserFront(const std::string& pngPath, int size) {
+        (void)pngPath;
+        (void)size;
+        throw std::runtime_error("this target cannot render");
+    }
+    virtual void DestroyUserAvatar() {}
 };
 
 // A failed step: the one-line reason names the step.
@@ -38,6 +55,8 @@ public:
 private:
     void Do(const Step& step, const Script& script);
     void Wait(const WaitCall& wait, int stepNumber);
+    void KeepDefaultBundles(const std::string& from);
+    void RenderUserStep(const RenderUser& r, const std::map<std::string, std::string>& vars, int stepNumber);
 
     Target& target_;
     HostLink& host_;

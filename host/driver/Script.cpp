@@ -44,7 +44,8 @@ std::string Checked(std::string text, int step) {
 
 Command ParseCommand(const json& item, int step) {
     if (!item.is_object() || item.empty()) Fail(step, "each step must be an object with one command");
-    static const char* kCommands[] = {"send", "frames", "seconds", "waitCall", "tree", "putFile", "print", "hostConfig"};
+    static const char* kCommands[] = {"send", "frames", "seconds", "waitCall", "tree", "putFile", "print", "hostConfig",
+                                      "defaultBundles", "renderUser"};
     std::string command;
     for (const auto& [key, value] : item.items()) {
         for (const char* known : kCommands) {
@@ -110,6 +111,13 @@ Command ParseCommand(const json& item, int step) {
             if (key == "from") p.from = TextOf(value, step, "putFile's from");
             else if (key == "text") p.text = value.is_string() ? value.get<std::string>() : value.dump(2);
             else if (key == "to") p.to = TextOf(value, step, "putFile's to");
+            else if (key == "replace") {
+                if (!value.is_object()) Fail(step, "putFile's replace must be an object of texts");
+                for (const auto& [from, to] : value.items()) {
+                    if (from.empty()) Fail(step, "putFile's replace cannot replace an empty text");
+                    p.replace.emplace_back(Checked(from, step), Checked(TextOf(to, step, "putFile's replace value"), step));
+                }
+            }
             else Fail(step, "unknown key \"" + key + "\" in putFile");
         }
         if (p.to.empty()) Fail(step, "putFile needs \"to\"");
@@ -125,6 +133,19 @@ Command ParseCommand(const json& item, int step) {
         for (const auto& [key, value] : v.items())
             if (value.is_string()) Checked(value.get<std::string>(), step);
         return HostConfig{v};
+    }
+    if (command == "defaultBundles") {
+        allowOnly({});
+        DefaultBundles d{Checked(TextOf(v, step, "defaultBundles"), step)};
+        if (d.from.empty()) Fail(step, "defaultBundles needs the folder to copy the bundles from");
+        return d;
+    }
+    if (command == "renderUser") {
+        allowOnly({"timeout"});
+        RenderUser r{Checked(TextOf(v, step, "renderUser"), step), 10};
+        if (r.file.empty()) Fail(step, "renderUser needs a PNG file name");
+        if (item.contains("timeout")) r.timeout = SecondsOf(item["timeout"], step, "timeout");
+        return r;
     }
     allowOnly({});
     return Print{Checked(TextOf(v, step, "print"), step)};
@@ -173,7 +194,8 @@ Script LoadScript(const std::string& path) {
 const std::vector<std::string>& KnownNames() {
     static const std::vector<std::string> names = {"root",    "userInfo",   "bundleFolder", "gifSave", "homeAction",
                                                    "film",    "doubleLens", "gifBundle",    "persistent", "data",
-                                                   "script",  "source",     "frame",        "time",    "rootUrl", "content"};
+                                                   "script",  "source",     "frame",        "time",    "rootUrl", "content",
+                                                   "output"};
     return names;
 }
 
@@ -226,6 +248,8 @@ std::string Describe(const Command& command) {
         }
         std::string operator()(const Print& p) const { return "print " + quote(p.text); }
         std::string operator()(const HostConfig& h) const { return "hostConfig " + h.changes.dump(); }
+        std::string operator()(const DefaultBundles& d) const { return "defaultBundles " + d.from; }
+        std::string operator()(const RenderUser& r) const { return "renderUser " + r.file; }
     };
     return std::visit(Visitor{q}, command);
 }

@@ -10,17 +10,29 @@
 //   {"waitCall": "_loadSceneAssetsComplete", "args": ["Home"], "timeout": 10}
 //                                         run frames until the host sees that call (with exactly those args, if
 //                                         given) after the call the previous waitCall matched; the run fails
-//                                         when `timeout` seconds (default 10) of engine time pass first
+//                                         when `timeout` seconds (default 10) pass first, of engine time and
+//                                         of wall-clock time both (downloads run on the wall clock)
 //   {"tree": true}                        print the scene tree with each object's components and fields
 //   {"putFile": {"from": "profile.json", "to": "${userInfo}/Character.json"}}
 //   {"putFile": {"text": "{...}", "to": "..."}}   copy a file (relative to the script's folder) or write a text
+//   {"putFile": {"from": "...", "to": "...", "replace": {"http://127.0.0.1:8080/": "${rootUrl}"}}}
+//                                         the same, with every occurrence of each key replaced by its value
+//   {"defaultBundles": "${content}/bundles"}
+//                                         empty ${bundleFolder}, then copy into it, from that folder, the
+//                                         bundles that ship with the app (files or suit folders)
+//   {"renderUser": "user_front.png", "timeout": 10}
+//                                         make the user's avatar from the settings, wait until it is assembled
+//                                         (the run fails after `timeout` s of engine time), render its front
+//                                         view at 512x512 offscreen into that PNG (relative to ${output}),
+//                                         print the path, and destroy the avatar again
 //   {"print": "some words"}               print a line, for people reading the output
 //   {"hostConfig": {"gifBundlePath": "${content}/gif/female/gif_female_wave"}}
 //                                         change host configuration keys (texts may name folders); the rest of
 //                                         the configuration and the recorded calls stay
 //
 // Texts in send, putFile and print may name folders: ${root} ${userInfo} ${bundleFolder} ${gifSave}
-// ${homeAction} ${film} ${doubleLens} ${gifBundle} ${persistent} ${data} ${script} ${source}, the API root
+// ${homeAction} ${film} ${doubleLens} ${gifBundle} ${persistent} ${data} ${script} ${source}, the driver's
+// output folder ${output}, the API root
 // ${rootUrl}, the content server's folder ${content} (empty when no server runs),
 // and the clock: ${frame} (frames run) and ${time} (engine seconds). An unknown name is a script error.
 #include <map>
@@ -51,6 +63,14 @@ struct Tree {};
 struct PutFile {
     std::optional<std::string> from, text;
     std::string to;
+    std::vector<std::pair<std::string, std::string>> replace;  // in order
+};
+struct DefaultBundles {
+    std::string from;
+};
+struct RenderUser {
+    std::string file;
+    double timeout = 10;
 };
 struct Print {
     std::string text;
@@ -59,7 +79,7 @@ struct HostConfig {
     nlohmann::json changes;  // an object
 };
 
-using Command = std::variant<Send, Frames, Seconds, WaitCall, Tree, PutFile, Print, HostConfig>;
+using Command = std::variant<Send, Frames, Seconds, WaitCall, Tree, PutFile, Print, HostConfig, DefaultBundles, RenderUser>;
 
 struct Step {
     int number = 0;  // 1-based, for messages

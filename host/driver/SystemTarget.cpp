@@ -4,9 +4,17 @@
 #include <stdexcept>
 #include <thread>
 
+#include "avatar/Character.h"
+#include "avatar/InitAssembleCharacter.h"
 #include "frame/SystemBoot.h"
 #include "platform/Engine.h"
+#include "platform/Resources.h"
 #include "platform/SceneData.h"
+#include "platform/assets/Shader.h"
+#include "platform/render/Camera.h"
+#include "platform/render/PngEncoder.h"
+#include "platform/render/RenderDevice.h"
+#include "platform/render/RenderTexture.h"
 
 namespace driver {
 namespace {
@@ -53,5 +61,52 @@ void SystemTarget::Step() {
 double SystemTarget::Time() const { return platform::Time::time(); }
 long SystemTarget::Frame() const { return platform::Time::frameCount(); }
 std::string SystemTarget::Tree() const { return platform::SceneData::DescribeScenes(); }
+
+}  // namespace driver
+
+namespace driver {
+
+void SystemTarget::CreateUserAvatar(std::function<void()> assembled) {
+    using Tavimo::Characters::CharacterSpawner;
+    // Materials find their shaders when their templates load.
+    if (!platform::ShaderRegistry::Find("Tavemo/Body")) platform::RegisterBuiltInShaders();
+    CharacterSpawner* spawner = CharacterSpawner::instance();
+    if (!spawner) {
+        spawner = platform::GameObject::Create("CharacterSpawner")->AddComponent<CharacterSpawner>();
+        spawner->femaleTemplatePrefab = platform::Resources::LoadTemplate("Characters/FemaleCharacter");
+        spawner->maleTemplatePrefab = platform::Resources::LoadTemplate("Characters/MaleCharacter");
+    }
+    Tavimo::Characters::Character* user = spawner->CreateUser();
+    if (!user) throw std::runtime_error("the user's avatar could not be made (no avatar template)");
+    auto* init = user->GetComponent<Tavimo::Characters::InitAssembleCharacter>();
+    if (!init) throw std::runtime_error("the user's avatar has no InitAssembleCharacter");
+    init->StartAssembleSelfCharacter(std::move(assembled));
+}
+
+bool SystemTarget::UserAvatarShown() const {
+    const auto* user = Tavimo::Characters::Character::user.get();
+    return user && user->ready();
+}
+
+void SystemTarget::RenderUserFront(const std::string& pngPath, int size) {
+    if (!Tavimo::Characters::Character::user) throw std::runtime_error("no user avatar to render");
+    if (!platform::RenderDevice::Acquire()) throw std::runtime_error("no render device: " + platform::RenderDevice::failureReason());
+    platform::GameObject* go = platform::GameObject::Create("UserFrontCamera");
+    go->transform().SetPosition({0, 0.6f, 2.6f});
+    go->transform().SetRotation(platform::Quaternion::Euler(0, 180, 0));
+    auto* cam = go->AddComponent<platform::Camera>();
+    cam->fieldOfView = 30;
+    cam->clearFlags = platform::CameraClearFlags::SolidColor;
+    cam->backgroundColor = {1, 1, 1, 0};
+    cam->targetTexture = std::make_shared<platform::RenderTexture>(size, size, 24);
+    std::vector<uint8_t> rgba;
+    const bool drawn = cam->Render() && cam->targetTexture->ReadPixelsBottomUp(rgba);
+    platform::DestroyImmediate(go);
+    if (!drawn) throw std::runtime_error("the front view could not be rendered");
+    std::string why;
+    if (!platform::WriteRgbaPng(pngPath, rgba, size, size, true, {}, &why)) throw std::runtime_error("cannot write " + pngPath + ": " + why);
+}
+
+void SystemTarget::DestroyUserAvatar() { Tavimo::Characters::CharacterSpawner::DestroyUser(); }
 
 }  // namespace driver

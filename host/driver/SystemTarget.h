@@ -27,6 +27,14 @@ public:
     long Frame() const override;
     double FramesPerSecond() const override { return fps_; }
     std::string Tree() const override;
+    // Through the scene's CharacterSpawner (one is made, with the built-in templates, when the scene has
+    // none) and the new avatar's InitAssembleCharacter.
+    void CreateUserAvatar(std::function<void()> assembled) override;
+    bool UserAvatarShown() const override;
+    // A camera 2.6 m in front of the avatar at 0.6 m height, 30 degrees field of view, on a transparent
+    // background: the framing of the sample avatars' reference images.
+    void RenderUserFront(const std::string& pngPath, int size) override;
+    void DestroyUserAvatar() override;
 
 private:
     double fps_;

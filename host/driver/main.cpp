@@ -43,6 +43,8 @@ Boots the system with the host plug-in, prints every host call as it happens
   --install-data DIR        the app's install data (built-in resources, scenes)
                             (default: the build's data folder)
   --keep-data               keep the temporary data folder and print where it is
+  --output DIR              where script steps write their pictures (${output}; default:
+                            tavimo-output in the current folder)
   --content DIR             serve DIR with the local content server on a loopback port and
                             make it the API root (default: <install data>/content when it exists)
   --no-server               do not start the content server
@@ -57,6 +59,7 @@ Exit code: 0 when the run ends as the script says, 1 when a step or the boot fai
 
 struct Options {
     std::optional<std::string> script, config, dataRoot, plugin, content;
+    std::string output = "tavimo-output";
     bool server = true;
     std::string installData = TAVIMO_DATA_DIR;
     int frames = 30;
@@ -94,6 +97,7 @@ Options Parse(int argc, char** argv) {
         else if (a == "--plugin") o.plugin = value();
         else if (a == "--content") o.content = fs::absolute(value()).string();
         else if (a == "--no-server") o.server = false;
+        else if (a == "--output") o.output = value();
         else if (a == "--install-data") o.installData = fs::absolute(value()).string();
         else if (a == "--frames") {
             const double n = Number(a, value(), 0, 10'000'000);
@@ -221,6 +225,7 @@ int main(int argc, char** argv) {
             {"rootUrl", effective["rootUrl"]},
             {"content", servedContent},
             {"source", TAVIMO_SOURCE_DIR},
+            {"output", fs::absolute(options.output).lexically_normal().string()},
         };
 
         driver::SystemTarget target(options.fps, options.realTime);

@@ -16,6 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/assets/ImageCodec.h"
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
@@ -134,6 +136,9 @@ TEST_F(DriverTest, BadScriptsAreRefusedBeforeBootNamingTheStep) {
         {json::array({{{"putFile", {{"to", "${nowhere}/a"}, {"text", "x"}}}}}), "unknown folder ${nowhere}"},
         {json::array({{{"putFile", {{"to", "/tmp/a"}}}}}), "one of \"from\" and \"text\""},
         {json::array({{{"print", "${frame"}}}), "unclosed ${"},
+        {json::array({{{"putFile", {{"to", "/tmp/a"}, {"text", "x"}, {"replace", {"a", "b"}}}}}}), "replace must be an object"},
+        {json::array({{{"defaultBundles", ""}}}), "defaultBundles needs the folder"},
+        {json::array({{{"renderUser", "a.png"}, {"timeout", -1}}}), "timeout must be a number"},
     };
     for (const auto& [steps, reason] : cases) {
         SCOPED_TRACE(steps.dump());
@@ -274,8 +279,26 @@ namespace {
 
 // The demo as shipped: the system's own scenes and the demo script.
 TEST_F(DriverTest, DemoScriptPrintsTheSceneProtocolInOrder) {
-    Outcome r = Driver({"--script", std::string(TAVIMO_SOURCE_DIR) + "/host/scripts/demo.json"}, false);
+    Outcome r = Driver({"--script", std::string(TAVIMO_SOURCE_DIR) + "/host/scripts/demo.json", "--output", (dir / "out").string()},
+                       false);
     ASSERT_EQ(r.code, 0) << r.err;
+
+    // The profile's packs arrived, and the user's avatar was drawn from the front.
+    std::vector<std::string> downloadCalls;
+    for (const std::string& line : Lines(r.out))
+        if (line.rfind("host: _unityDownload", 0) == 0) downloadCalls.push_back(line);
+    ASSERT_FALSE(downloadCalls.empty()) << r.out;
+    EXPECT_EQ(downloadCalls.back(), "host: _unityDownloadDataStatus(\"true\")");
+    EXPECT_NE(r.out.find("script: user avatar front view " + (dir / "out" / "user_front.png").string() + " (512x512)"),
+              std::string::npos)
+        << r.out;
+    const std::string png = ReadAll(dir / "out" / "user_front.png");
+    platform::DecodedImage image;
+    ASSERT_TRUE(platform::DecodeImage(std::span(reinterpret_cast<const uint8_t*>(png.data()), png.size()), image));
+    ASSERT_EQ(image.width, 512);
+    int covered = 0;
+    for (size_t i = 3; i < image.rgba.size(); i += 4) covered += image.rgba[i] == 255;
+    EXPECT_GT(covered, 512 * 512 / 20) << "the avatar fills a good part of the picture";
 
     std::vector<std::string> sceneCalls;
     double readyTime = -1;
@@ -360,6 +383,39 @@ TEST_F(DriverTest, DemoScriptLeavesAnAnimatedFramesGif) {
     for (const auto& e : fs::directory_iterator(still)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"0.png", "1.png", "frames.gif"}));
+}
+
+}  // namespace
+
+namespace {
+
+// defaultBundles leaves only the bundles that ship with the app; putFile's replace rewrites texts; renderUser
+// without avatar templates fails with a reason.
+TEST_F(DriverTest, BundleFolderProfileAndRenderSteps) {
+    Write(dir / "src" / "g_head_a", "head");
+    Write(dir / "src" / "g_a114" / "g_tops", "suit part");
+    Write(dir / "src" / "g_hair_a999_123", "downloaded");
+    Write(dir / "profile.json", R"({"femalehaircut":"http://127.0.0.1:8080/a,http://127.0.0.1:8080/b,b"})");
+    const fs::path bundles = dir / "root" / "host" / "bundles";
+    Write(bundles / "old_pack_1", "old");
+    Outcome r = Script({{{"defaultBundles", (dir / "src").string()}},
+                        {{"putFile", {{"from", (dir / "profile.json").string()},
+                                      {"to", "${userInfo}/Character.json"},
+                                      {"replace", {{"http://127.0.0.1:8080/", "http://other:1/"}}}}}}},
+                       {"--data-root", (dir / "root").string(), "--no-server"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(bundles)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"g_a114", "g_head_a"}));
+    EXPECT_EQ(ReadAll(bundles / "g_a114" / "g_tops"), "suit part");
+    EXPECT_EQ(ReadAll(dir / "root" / "host" / "userinfo" / "Character.json"),
+              R"({"femalehaircut":"http://other:1/a,http://other:1/b,b"})");
+
+    Outcome render = Script({{{"renderUser", "front.png"}}}, {"--output", (dir / "out").string()});
+    EXPECT_EQ(render.code, 1);
+    ExpectOneLineReason(render, "the user's avatar could not be made");
+    EXPECT_FALSE(fs::exists(dir / "out" / "front.png"));
 }
 
 }  // namespace

@@ -78,6 +78,9 @@ private:
             {"_unityFeatureItemTapEvent", reinterpret_cast<void*>(&Text1<"_unityFeatureItemTapEvent">)},
             {"_unityFeatureChangeEvent", reinterpret_cast<void*>(&Text1<"_unityFeatureChangeEvent">)},
             {"_unityFeatureInvariant", reinterpret_cast<void*>(&None<"_unityFeatureInvariant">)},
+            // Downloads of whole profiles.
+            {"_unityDownloadProcess", reinterpret_cast<void*>(&Text1<"_unityDownloadProcess">)},
+            {"_unityDownloadDataStatus", reinterpret_cast<void*>(&Text1<"_unityDownloadDataStatus">)},
             // The GIF road.
             {"_getCurrentGifBundlePath", reinterpret_cast<void*>(&Get<"_getCurrentGifBundlePath">)},
             {"_getCurrentRenderGifSaveFolder", reinterpret_cast<void*>(&Get<"_getCurrentRenderGifSaveFolder">)},

@@ -1,0 +1,275 @@
+// Fetching every pack a whole profile names, over the scripted transport: what the host hears, in which
+// order, and when the caller is called back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "assets/DownLoadOtherCharaterBundles.h"
+#include "assets/NetworkService.h"
+#include "frame/Help.h"
+#include "frame/NetWorkCheck.h"
+#include "platform/net/FakeHttpTransport.h"
+#include "platform/net/HttpClient.h"
+#include "tests/support/HelpFixture.h"
+#include "tests/support/ZipMaker.h"
+
+using namespace platform;
+using namespace Tavimo::NetWork;
+namespace fs = std::filesystem;
+
+namespace {
+
+// "iosUrl,androidUrl,name" of a pack served at http://cdn.test/<name>.
+std::string Value(const std::string& name) { return "http://ios.test/" + name + ",http://cdn.test/" + name + "," + name; }
+std::string Url(const std::string& name) { return "http://cdn.test/" + name; }
+// A suit archive's value, as the suit lists give it.
+std::string SuitValue(const std::string& name) {
+    return "http://ios.test/" + name + ".zip,http://cdn.test/" + name + ".zip," + name;
+}
+
+class OtherBundlesTest : public testhost::HelpFixture {
+protected:
+    void SetUp() override {
+        HelpFixture::SetUp();
+        NetworkService::Reset();
+        NetworkService::blockingWait = [](int) {};
+        HttpClient::SetTransport(fake);
+        DownLoadOtherCharaterBundles::Forget();
+    }
+    void TearDown() override {
+        DownLoadOtherCharaterBundles::Forget();
+        HttpClient::SetTransport(nullptr);
+        NetworkService::Reset();
+        NetworkService::blockingWait = nullptr;
+        NetWorkCheck::netWorkCheckDelegate.Clear();
+        HelpFixture::TearDown();
+    }
+    DownLoadOtherCharaterBundles& D() { return DownLoadOtherCharaterBundles::instance(); }
+    // The callback marks its place among the host calls as "callback".
+    DownLoadOtherCharaterBundles::Handler Callback() {
+        return [this](const QFrame::StringMap& profile) {
+            host.calls.push_back({"callback", {}});
+            calledBackWith = profile;
+            packsAtCallback = PresentPacks();
+        };
+    }
+    // The download host calls and the callback, in order: "process 0.5", "status true", "callback".
+    std::vector<std::string> Events() const {
+        std::vector<std::string> out;
+        for (const auto& c : host.calls) {
+            if (c.name == "_unityDownloadProcess") out.push_back("process " + c.texts.at(0));
+            else if (c.name == "_unityDownloadDataStatus") out.push_back("status " + c.texts.at(0));
+            else if (c.name == "callback") out.push_back("callback");
+        }
+        return out;
+    }
+    void Settle() {
+        for (int i = 0; i < 500 && (fake->ActiveCount() > 0 || NetworkService::GetAssetBundlehttpRequestsListCount() > 0); ++i)
+            fake->Pump();
+        for (int i = 0; i < 3; ++i) fake->Pump();
+    }
+    std::vector<std::string> PresentPacks() const {
+        std::vector<std::string> out;
+        std::error_code ec;
+        for (auto& e : fs::directory_iterator(root / "bundle", ec))
+            if (e.path().filename() != "temp") out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    std::vector<std::string> RequestedUrls() const {
+        std::vector<std::string> out;
+        for (const auto& r : fake->Requests()) out.push_back(r.url);
+        return out;
+    }
+    std::string Save(const std::string& name) { return Help::GetSaveBundleName(Value(name)); }
+
+    std::shared_ptr<FakeHttpTransport> fake = std::make_shared<FakeHttpTransport>();
+    QFrame::StringMap calledBackWith;
+    std::vector<std::string> packsAtCallback;
+};
+
+// Nothing to fetch (packs that ship with the app, packs and suit folders already on disk, a missing profile
+// file that falls back to the defaults): "1", "true", then the callback, before the call returns.
+TEST_F(OtherBundlesTest, NothingMissingAnswersAtOnceInOrder) {
+    Touch("bundle/" + Save("g_hair_a900"));
+    fs::create_directories(root / "bundle" / Save("g_a900"));
+    struct Case {
+        const char* name;
+        QFrame::StringMap profile;  // empty: the profile file is missing
+    };
+    std::vector<Case> cases = {
+        {"shipped with the app", {{"femalehead", "g_head_a"}, {"femalehaircut", "g_hair_a082"}, {"femalesuit", "g_a114"}}},
+        {"already downloaded", {{"femalehaircut", Value("g_hair_a900")}, {"femalehaircutcolor", "RGBA(0.1, 0.2, 0.3, 1.0)"},
+                                {"femalesuit", Value("g_a900")}}},
+        {"missing file", {}},
+    };
+    for (auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        host.calls.clear();
+        std::string path = (root / "user" / "other.json").string();
+        fs::remove(path);
+        if (!k.profile.empty()) std::ofstream(path) << Help::ProfileToJson(k.profile);
+        D().DownLoadOtherWithJson(path, Callback());
+        EXPECT_EQ(Events(), (std::vector<std::string>{"process 1", "status true", "callback"}));
+        EXPECT_EQ(calledBackWith, k.profile.empty() ? Help::getDefaultFemaleDict() : k.profile);
+    }
+    EXPECT_TRUE(fake->Requests().empty());
+}
+
+// Two missing packs: progress 0.5 when the first is in, 1 with the second; the callback comes first, then
+// "1" and "true". The platform's URL (the second) is fetched and the packs land under their save names.
+TEST_F(OtherBundlesTest, DownloadingRunReportsSharesAndCallsBackFirst) {
+    fake->Answer(Url("g_hair_a901"), FakeHttpAnswer::Ok("hair"));
+    fake->Answer(Url("g_glasses_a901"), FakeHttpAnswer::Ok("glasses"));
+    QFrame::StringMap profile{{"femalehead", "g_head_a"},
+                              {"femalehaircut", Value("g_hair_a901")},
+                              {"femalehaircutcolor", "RGBA(0.392, 0.271, 0.188, 1.000)"},
+                              {"femaleglass", Value("g_glasses_a901")}};
+    D().DownLoadOrCopyAssetBundle(profile, Callback());
+    EXPECT_TRUE(Events().empty());
+    EXPECT_EQ(D().iDownloadStartCount, 2);
+    Settle();
+    EXPECT_EQ(Events(), (std::vector<std::string>{"process 0.5", "process 1", "callback", "process 1", "status true"}));
+    EXPECT_EQ(RequestedUrls(), (std::vector<std::string>{Url("g_hair_a901"), Url("g_glasses_a901")}));
+    std::vector<std::string> both{Save("g_glasses_a901"), Save("g_hair_a901")};
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(packsAtCallback, both) << "every pack is on disk when the caller hears";
+    EXPECT_TRUE(calledBackWith.empty()) << "the dictionary read last by DownLoadOtherWithJson (none yet)";
+}
+
+// A suit whose folder exists is skipped; a missing one is fetched as save name + ".zip" and unpacked.
+TEST_F(OtherBundlesTest, SuitFoldersAndArchives) {
+    fs::create_directories(root / "bundle" / Save("g_a902"));
+    std::vector<std::uint8_t> zip = testzip::Make({{"b_tops", "T"}, {"b_bottoms", "B"}}, root / "data" / "suit.zip");
+    ASSERT_FALSE(zip.empty());
+    fake->Answer(Url("b_a902.zip"), FakeHttpAnswer::Ok(std::string(zip.begin(), zip.end())));
+    const std::string folder = Help::GetSaveBundleName(SuitValue("b_a902"));
+    D().DownLoadOrCopyAssetBundle(QFrame::StringMap{{"femalesuit", Value("g_a902")}, {"malesuit", SuitValue("b_a902")}},
+                                  Callback());
+    EXPECT_EQ(D().waitingFor(), (std::set<std::string>{folder + ".zip"}));
+    Settle();
+    EXPECT_EQ(RequestedUrls(), (std::vector<std::string>{Url("b_a902.zip")}));
+    EXPECT_TRUE(fs::is_regular_file(root / "bundle" / folder / "b_tops"));
+    EXPECT_FALSE(fs::exists(root / "bundle" / (folder + ".zip")));
+    EXPECT_EQ(Events().back(), "status true");
+}
+
+// One failed download of two: "failure", and the caller is never called back.
+TEST_F(OtherBundlesTest, OneFailureMeansNoCallback) {
+    struct Case {
+        const char* name;
+        FakeHttpAnswer answer;
+    };
+    std::vector<Case> cases = {
+        {"server error", FakeHttpAnswer::Status(404, "Not Found", "no")},
+        {"processing time-out", FakeHttpAnswer::Broken("ab", HttpEndState::TimedOut, "t", 100)},
+        {"dropped", FakeHttpAnswer::Broken("ab", HttpEndState::Error, "partial", 100)},
+    };
+    for (auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        host.calls.clear();
+        fs::remove_all(root / "bundle");
+        fs::create_directories(root / "bundle");
+        fake->Answer(Url("g_hair_a903"), FakeHttpAnswer::Ok("hair"));
+        fake->Answer(Url("g_glasses_a903"), k.answer);
+        D().DownLoadOrCopyAssetBundle(
+            QFrame::StringMap{{"femalehaircut", Value("g_hair_a903")}, {"femaleglass", Value("g_glasses_a903")}}, Callback());
+        Settle();
+        auto events = Events();
+        EXPECT_EQ(std::count(events.begin(), events.end(), "status failure"), 1);
+        EXPECT_EQ(std::count(events.begin(), events.end(), "callback"), 0);
+        EXPECT_EQ(std::count(events.begin(), events.end(), "status true"), 0);
+        EXPECT_FALSE(fs::exists(root / "bundle" / Save("g_glasses_a903")));
+    }
+    // Offline: each download answers at once, each with "failure".
+    host.calls.clear();
+    App::SetInternetReachability(NetworkReachability::NotReachable);
+    D().DownLoadOrCopyAssetBundle(QFrame::StringMap{{"femalehaircut", Value("g_hair_a904")}}, Callback());
+    EXPECT_EQ(Events(), (std::vector<std::string>{"status failure"}));
+}
+
+// A run started while a transfer of an earlier run is still going: that transfer's end does not complete the
+// new run; the new run completes with its own pack. A pack the new run needs too rides the running transfer.
+TEST_F(OtherBundlesTest, EarlierRunsResultsDoNotCompleteANewRun) {
+    fake->Answer(Url("g_hair_a905"), FakeHttpAnswer::Ok(std::string(9000, 'h')));
+    fake->Answer(Url("g_glasses_a905"), FakeHttpAnswer::Ok(std::string(9000, 'g')));
+    D().DownLoadOrCopyAssetBundle(QFrame::StringMap{{"femalehaircut", Value("g_hair_a905")}}, Callback());
+    fake->Pump();
+    fake->Pump();
+    D().DownLoadOrCopyAssetBundle(QFrame::StringMap{{"femaleglass", Value("g_glasses_a905")}}, Callback());
+    for (int i = 0; i < 100 && !fs::exists(root / "bundle" / Save("g_hair_a905")); ++i) fake->Pump();
+    ASSERT_TRUE(fs::exists(root / "bundle" / Save("g_hair_a905")));
+    auto events = Events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "callback"), 0) << "the earlier run's pack ended";
+    Settle();
+    events = Events();
+    ASSERT_EQ(std::count(events.begin(), events.end(), "callback"), 1);
+    EXPECT_NE(std::find(packsAtCallback.begin(), packsAtCallback.end(), Save("g_glasses_a905")), packsAtCallback.end());
+    EXPECT_EQ(events.back(), "status true");
+
+    // The same pack asked for again while its transfer runs (and twice within one run): one transfer, one
+    // result, and it completes the new run.
+    host.calls.clear();
+    fake->ClearRequests();
+    fake->Answer(Url("g_hair_a906"), FakeHttpAnswer::Ok(std::string(9000, 'h')));
+    D().DownLoadOrCopyAssetBundle(QFrame::StringMap{{"femalehaircut", Value("g_hair_a906")}}, Callback());
+    fake->Pump();
+    D().DownLoadOrCopyAssetBundle(QFrame::StringMap{{"femalehaircut", Value("g_hair_a906")}, {"malehaircut", Value("g_hair_a906")}},
+                                  Callback());
+    EXPECT_EQ(D().iDownloadStartCount, 1);
+    Settle();
+    EXPECT_EQ(fake->Requests().size(), 1u);
+    events = Events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "callback"), 1);
+    EXPECT_EQ(events.back(), "status true");
+}
+
+// Bundle names that are not plain file names never become paths: skipped with a log line, counted as done.
+TEST_F(OtherBundlesTest, UnsafeBundleNamesAreSkipped) {
+    fake->Answer(Url("g_glasses_a907"), FakeHttpAnswer::Ok("glasses"));
+    for (std::string bad : {"../../escape", "a/b", "..", "x\\y"}) {
+        SCOPED_TRACE(bad);
+        host.calls.clear();
+        fake->ClearRequests();
+        fs::remove_all(root / "bundle");
+        fs::create_directories(root / "bundle");
+        const std::string badValue = "http://ios.test/p,http://cdn.test/p," + bad;
+        D().DownLoadOrCopyAssetBundle(QFrame::StringMap{{"femalehaircut", badValue}}, Callback());
+        EXPECT_EQ(Events(), (std::vector<std::string>{"process 1", "status true", "callback"})) << "nothing to wait for";
+        host.calls.clear();
+        D().DownLoadOrCopyAssetBundle(QFrame::StringMap{{"femalesuit", badValue}, {"femaleglass", Value("g_glasses_a907")}},
+                                      Callback());
+        Settle();
+        EXPECT_EQ(RequestedUrls(), (std::vector<std::string>{Url("g_glasses_a907")}));
+        EXPECT_EQ(Events().back(), "status true");
+        EXPECT_FALSE(fs::exists(root / "escape"));
+        EXPECT_EQ(PresentPacks(), (std::vector<std::string>{Save("g_glasses_a907")}));
+    }
+    bool logged = false;
+    for (const auto& line : log.Lines()) logged = logged || line.text.find("skips femalehaircut") != std::string::npos;
+    EXPECT_TRUE(logged);
+}
+
+// Losing the network cancels the queue and tells the host, with or without a run; other changes do nothing.
+TEST_F(OtherBundlesTest, NetworkLossCancelsAndReportsFailure) {
+    D();
+    NetWorkCheck::netWorkCheckDelegate.Invoke(0);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"status failure"}));
+    host.calls.clear();
+    fake->Answer(Url("g_hair_a908"), FakeHttpAnswer::Ok(std::string(9000, 'h')));
+    fake->Answer(Url("g_glasses_a908"), FakeHttpAnswer::Ok("g"));
+    D().DownLoadOrCopyAssetBundle(
+        QFrame::StringMap{{"femalehaircut", Value("g_hair_a908")}, {"femaleglass", Value("g_glasses_a908")}}, Callback());
+    fake->Pump();
+    NetWorkCheck::netWorkCheckDelegate.Invoke(1);
+    NetWorkCheck::netWorkCheckDelegate.Invoke(2);
+    EXPECT_TRUE(Events().empty());
+    NetWorkCheck::netWorkCheckDelegate.Invoke(0);
+    EXPECT_EQ(NetworkService::GetAssetBundlehttpRequestsListCount(), 0u);
+    Settle();
+    EXPECT_EQ(Events(), (std::vector<std::string>{"status failure"})) << "the cancelled transfer delivers nothing";
+    EXPECT_EQ(fake->Requests().size(), 1u) << "the queued download was dropped";
+}
+
+}  // namespace
