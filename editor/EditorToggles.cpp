@@ -46,6 +46,7 @@ void ShowMask(platform::GameObject* mask) {
 AssetType FeatureItemToggle::GridType() const {
     if (auto* grid = OnParent<EditorSeams::IFeatureItemGrid>(*this)) return grid->GridAssetType();
     if (auto* grid = OnParent<FeatureItemGrid>(*this)) return grid->assetType;
+    if (auto* item = _DownLoadIconImage.get()) return item->CurrentAssetType;
     return currAssetType;
 }
 
