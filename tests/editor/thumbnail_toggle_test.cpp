@@ -250,3 +250,56 @@ TEST_F(ThumbnailToggleTest, RetryLookAfterALostNetwork) {
     EXPECT_EQ(cell->statusImage->sprite, cell->downloadingSpriteBG);
     EXPECT_FLOAT_EQ(cell->statusImage->fillAmount, 1);
 }
+
+// A label cell shows the caption and picture of a label asset; any other asset removes the cell.
+TEST_F(ThumbnailToggleTest, LabelCellTakesOnlyLabelAssets) {
+    auto make = [] {
+        GameObject* g = GameObject::Create("Label");
+        auto* label = g->AddComponent<ThumbnailLabel>();
+        label->rawImage = g->AddComponent<ui::RawImage>();
+        label->text = GameObject::Create("Caption", &g->transform())->AddComponent<ui::Text>();
+        return label;
+    };
+    ThumbnailLabel* good = make();
+    auto asset = std::make_shared<Tavimo::Resources::ThumbnailLabelAsset>();
+    asset->label = {"Tops", "ignored"};
+    asset->sprite = ui::Sprite::Create(std::make_shared<Texture2D>(4, 4));
+    LoadTask task;
+    task.meta.ID = "ui/thumbnail_label/tops";
+    task.asset = asset;
+    good->OnLoaded(&task, true);
+    EXPECT_EQ(good->text->text, "Tops");
+    EXPECT_EQ(good->rawImage->texture, asset->sprite->texture);
+
+    ThumbnailLabel* bad = make();
+    Ref<GameObject> badObject = bad->gameObject();
+    task.asset = std::make_shared<Texture2D>(2, 2);
+    bad->OnLoaded(&task, true);
+    Engine::Step();
+    EXPECT_FALSE(badObject);
+}
+
+// The developer screen flips between the pages; OK on the clothes page saves and goes back to the host.
+TEST_F(ThumbnailToggleTest, DebuggerFlipsPages) {
+    GameObject* g = GameObject::Create("Debugger");
+    g->SetActive(false);
+    auto* d = g->AddComponent<FeatureItemDebugger>();
+    d->featureSelection = GameObject::Create("Feature Selection");
+    d->clothesSelection = GameObject::Create("Clothes Selection");
+    d->featureSelectionAnchor = &GameObject::Create("Feature Selection Anchor")->transform();
+    d->clothesSelectionAnchor = &GameObject::Create("Clothes Selection Anchor")->transform();
+    d->clothesSelection->SetActive(false);
+    g->SetActive(true);
+    Engine::Step();
+    d->OnBack();  // on the feature page: nothing
+    EXPECT_TRUE(d->featureSelection->activeSelf());
+    d->OnOK();
+    EXPECT_FALSE(d->featureSelection->activeSelf());
+    EXPECT_TRUE(d->clothesSelection->activeSelf());
+    EXPECT_TRUE(host.CallsOf("_wantToBack").empty());
+    d->OnBack();
+    EXPECT_TRUE(d->featureSelection->activeSelf());
+    d->OnOK();
+    d->OnOK();
+    EXPECT_EQ(host.CallsOf("_wantToBack").size(), 1u);
+}
