@@ -34,13 +34,19 @@ void DownLoadAssetTypeBundle::StartDownLoadAssetTyptBundle(const std::string& re
                                                           ProgessAction HanderRequestProgess, const std::string& assetBundleSaveName) {
     downLoadAssetTypeResultAction = std::move(HanderRequestResult);
     downLoadAssetTypeProgessAction = std::move(HanderRequestProgess);
-    // The queue's callbacks own the forwarder until the download ends or is cancelled.
-    auto self = self_.lock();
-    if (!self) self = std::shared_ptr<DownLoadAssetTypeBundle>(this, [](DownLoadAssetTypeBundle*) {});
-    NetworkService::DownloadFileForAsset(
-        requestUrl, {}, [self](const DownloadResultMap& m) { self->AssetBunldeDownLoadResult(m); },
-        [self](float p) { self->AssetBunldeLoadProgess(p); }, Tavimo::NetWork::ProgessType::fulldose, Help::GetBodyABSaveFolder(),
-        assetBundleSaveName);
+    Tavimo::NetWork::SaveResultAction onResult;
+    Tavimo::NetWork::DownloadProgressAction onProgress;
+    if (auto self = self_.lock()) {
+        // The queue's callbacks own the forwarder until the download ends or is cancelled.
+        onResult = [self](const DownloadResultMap& m) { self->AssetBunldeDownLoadResult(m); };
+        onProgress = [self](float p) { self->AssetBunldeLoadProgess(p); };
+    } else {
+        // A forwarder not made by instance() may be gone before the queue answers: hand on copies.
+        onResult = downLoadAssetTypeResultAction;
+        onProgress = downLoadAssetTypeProgessAction;
+    }
+    NetworkService::DownloadFileForAsset(requestUrl, {}, std::move(onResult), std::move(onProgress),
+                                         Tavimo::NetWork::ProgessType::fulldose, Help::GetBodyABSaveFolder(), assetBundleSaveName);
 }
 
 void DownLoadAssetTypeBundle::AssetBunldeLoadProgess(float progess) {
