@@ -155,7 +155,8 @@ TEST_F(ItemCellTest, FailedDownloadCanBeRetried) {
     EXPECT_FALSE(item->isDownLoading);
     EXPECT_TRUE(RetryLook(Badge(item)));
 
-    item->DownLoadAssetBunldeWith();
+    // The second try is a tap on the cell's download button, by its scene path.
+    EXPECT_TRUE(ui::EventSystem::Tap("Canvas/Grid/Item/DownloadButton"));
     EXPECT_TRUE(item->isDownLoading);
     EXPECT_FALSE(RetryLook(Badge(item)));
     Settle();
