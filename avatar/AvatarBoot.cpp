@@ -3,6 +3,7 @@
 #include "avatar/Character.h"
 #include "avatar/EyeUpdaters.h"
 #include "avatar/FeatureUpdater.h"
+#include "avatar/InitAssembleCharacter.h"
 #include "frame/FrameServices.h"
 #include "platform/TypeRegistry.h"
 
@@ -27,6 +28,7 @@ void Register() {
     NameEnums();
     Character::Register();
     CharacterSpawner::Register();
+    InitAssembleCharacter::Register();
     RegisterFeatureUpdaterTypes();
     RegisterEyeUpdaterTypes();
     FrameServices::destroyUser = [] { CharacterSpawner::DestroyUser(); };

@@ -44,7 +44,7 @@ std::string Checked(std::string text, int step) {
 
 Command ParseCommand(const json& item, int step) {
     if (!item.is_object() || item.empty()) Fail(step, "each step must be an object with one command");
-    static const char* kCommands[] = {"send", "frames", "seconds", "waitCall", "tree", "putFile", "print"};
+    static const char* kCommands[] = {"send", "frames", "seconds", "waitCall", "tree", "putFile", "print", "hostConfig"};
     std::string command;
     for (const auto& [key, value] : item.items()) {
         for (const char* known : kCommands) {
@@ -118,6 +118,13 @@ Command ParseCommand(const json& item, int step) {
         if (p.from) Checked(*p.from, step);
         if (p.text) Checked(*p.text, step);
         return p;
+    }
+    if (command == "hostConfig") {
+        allowOnly({});
+        if (!v.is_object() || v.empty()) Fail(step, "hostConfig takes an object of configuration keys");
+        for (const auto& [key, value] : v.items())
+            if (value.is_string()) Checked(value.get<std::string>(), step);
+        return HostConfig{v};
     }
     allowOnly({});
     return Print{Checked(TextOf(v, step, "print"), step)};
@@ -218,6 +225,7 @@ std::string Describe(const Command& command) {
             return "putFile " + (p.from ? *p.from : std::string("(text)")) + " -> " + p.to;
         }
         std::string operator()(const Print& p) const { return "print " + quote(p.text); }
+        std::string operator()(const HostConfig& h) const { return "hostConfig " + h.changes.dump(); }
     };
     return std::visit(Visitor{q}, command);
 }

@@ -15,6 +15,9 @@
 //   {"putFile": {"from": "profile.json", "to": "${userInfo}/Character.json"}}
 //   {"putFile": {"text": "{...}", "to": "..."}}   copy a file (relative to the script's folder) or write a text
 //   {"print": "some words"}               print a line, for people reading the output
+//   {"hostConfig": {"gifBundlePath": "${content}/gif/female/gif_female_wave"}}
+//                                         change host configuration keys (texts may name folders); the rest of
+//                                         the configuration and the recorded calls stay
 //
 // Texts in send, putFile and print may name folders: ${root} ${userInfo} ${bundleFolder} ${gifSave}
 // ${homeAction} ${film} ${doubleLens} ${gifBundle} ${persistent} ${data} ${script} ${source}, the API root
@@ -52,8 +55,11 @@ struct PutFile {
 struct Print {
     std::string text;
 };
+struct HostConfig {
+    nlohmann::json changes;  // an object
+};
 
-using Command = std::variant<Send, Frames, Seconds, WaitCall, Tree, PutFile, Print>;
+using Command = std::variant<Send, Frames, Seconds, WaitCall, Tree, PutFile, Print, HostConfig>;
 
 struct Step {
     int number = 0;  // 1-based, for messages

@@ -1,6 +1,8 @@
 // The desktop host driver as a program: command line, exit codes, script steps, folders and the tree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/wait.h>
 
 #include <chrono>
@@ -328,6 +330,36 @@ TEST_F(DriverTest, WaitCallMatchesEachCallOnce) {
     EXPECT_EQ(hostLines, (std::vector<std::string>{"host: _loadSceneComplete(\"Home\")",
                                                    "host: _loadSceneAssetsComplete(\"Home\")",
                                                    "host: _loadSceneComplete(\"Home\")"}));
+}
+
+}  // namespace
+
+#include <gif_lib.h>
+
+namespace {
+
+// The demo's GIF section: the generator's frame set becomes frames.gif beside the frames, then the still.
+TEST_F(DriverTest, DemoScriptLeavesAnAnimatedFramesGif) {
+    const fs::path root = dir / "root";
+    Outcome r = Driver({"--data-root", root.string(), "--script", std::string(TAVIMO_SOURCE_DIR) + "/host/scripts/demo.json"}, false);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("host: _margeGifFromNativeError(\"MargeGifFromNative Gif Rending now ..\")"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" (21 frames, 320x320)"), std::string::npos) << "a 2 s clip gives 21 frames: " << r.out;
+    const fs::path gifFolder = root / "host" / "gif";
+    const fs::path gif = gifFolder / "frames.gif";
+    ASSERT_TRUE(fs::exists(gif)) << r.out;
+    int error = 0;
+    GifFileType* file = DGifOpenFileName(gif.string().c_str(), &error);
+    ASSERT_NE(file, nullptr) << GifErrorString(error);
+    ASSERT_EQ(DGifSlurp(file), GIF_OK);
+    EXPECT_EQ(file->ImageCount, 21);
+    DGifCloseFile(file, &error);
+    // The still goes to its own folder, so the frame set stays for a person to watch: exactly two frames.
+    const fs::path still = root / "host" / "still";
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(still)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"0.png", "1.png", "frames.gif"}));
 }
 
 }  // namespace
