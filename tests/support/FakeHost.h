@@ -91,6 +91,9 @@ private:
             {"_margeGifFromNativeError", reinterpret_cast<void*>(&Text1<"_margeGifFromNativeError">)},
             {"_unityReloadData", reinterpret_cast<void*>(&Text1<"_unityReloadData">)},
             {"_unityAvatatPath", reinterpret_cast<void*>(&Text1<"_unityAvatatPath">)},
+            {"_toast", reinterpret_cast<void*>(&Text1<"_toast">)},
+            {"_unityDialogCallback", reinterpret_cast<void*>(&Text1<"_unityDialogCallback">)},
+            {"_wantToBack", reinterpret_cast<void*>(&None<"_wantToBack">)},
         };
         auto it = table.find(name);
         return it == table.end() ? nullptr : it->second;
