@@ -5,6 +5,7 @@
 #include "assets/AssetsBoot.h"
 #include "assets/NetworkService.h"
 #include "avatar/AvatarBoot.h"
+#include "editor/SetupBoot.h"
 #include "frame/ActivityComponents.h"
 #include "frame/Home.h"
 #include "media/MediaBoot.h"
@@ -28,6 +29,7 @@ void RegisterTypes() {
     platform::HttpClient::InstallFrameHook();
     Tavimo::NetWork::NetworkService::Install();
     AvatarBoot::Register();
+    SetupBoot::Register();
 }
 
 void RegisterScenes() {

@@ -66,6 +66,8 @@ private:
     template <Name N>
     static void Text1(const char* a) { Current()->calls.push_back({N.text, {a ? a : ""}}); }
     template <Name N>
+    static void Text2(const char* a, const char* b) { Current()->calls.push_back({N.text, {a ? a : "", b ? b : ""}}); }
+    template <Name N>
     static void None() { Current()->calls.push_back({N.text, {}}); }
 
     static void* Lookup(const char* name) {
@@ -78,6 +80,13 @@ private:
             {"_unityFeatureItemTapEvent", reinterpret_cast<void*>(&Text1<"_unityFeatureItemTapEvent">)},
             {"_unityFeatureChangeEvent", reinterpret_cast<void*>(&Text1<"_unityFeatureChangeEvent">)},
             {"_unityFeatureInvariant", reinterpret_cast<void*>(&None<"_unityFeatureInvariant">)},
+            // The editor's end of an edit.
+            {"_unityCallNativeAddPage", reinterpret_cast<void*>(&None<"_unityCallNativeAddPage">)},
+            {"_unityCallbacFeatureIsChanged", reinterpret_cast<void*>(&Text2<"_unityCallbacFeatureIsChanged">)},
+            {"_setUpComplete", reinterpret_cast<void*>(&Text1<"_setUpComplete">)},
+            {"_wantToBack", reinterpret_cast<void*>(&None<"_wantToBack">)},
+            {"_toast", reinterpret_cast<void*>(&Text1<"_toast">)},
+            {"_unityShowReviewPage", reinterpret_cast<void*>(&None<"_unityShowReviewPage">)},
             // The GIF road.
             {"_getCurrentGifBundlePath", reinterpret_cast<void*>(&Get<"_getCurrentGifBundlePath">)},
             {"_getCurrentRenderGifSaveFolder", reinterpret_cast<void*>(&Get<"_getCurrentRenderGifSaveFolder">)},
