@@ -203,7 +203,7 @@ std::string TopBar::GetCharacterStatisticsJSON() const {
     const CharacterProfile& profile = CharacterProfile::instance();
     stats.sex = Tavimo::Resources::ToString(profile.sex);
 #ifdef TAVIMO_HAS_SUIT_CELLS
-    const std::string suit = Tavimo::UI::ClothesSuitToggle::selectedSuit();
+    const std::string suit = ClothesSuitToggle::selectedSuit;
     if (!suit.empty()) stats.features.push_back({"suit", fileName(suit)});
 #endif
     using Tavimo::Resources::AssetType;
