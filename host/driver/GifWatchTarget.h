@@ -25,6 +25,18 @@ public:
     long Frame() const override { return inner_.Frame(); }
     double FramesPerSecond() const override { return inner_.FramesPerSecond(); }
     std::string Tree() const override { return inner_.Tree(); }
+    bool Tap(const std::string& path) override {
+        const bool taken = inner_.Tap(path);
+        Look();
+        return taken;
+    }
+    bool SetToggle(const std::string& path, bool on) override {
+        const bool set = inner_.SetToggle(path, on);
+        Look();
+        return set;
+    }
+    bool IsActive(const std::string& path) const override { return inner_.IsActive(path); }
+    std::optional<bool> ToggleIsOn(const std::string& path) const override { return inner_.ToggleIsOn(path); }
 
 private:
     static tavimo_host::FrameGifOptions MakeOptions(double fps) {

@@ -27,6 +27,10 @@ public:
     long Frame() const override;
     double FramesPerSecond() const override { return fps_; }
     std::string Tree() const override;
+    bool Tap(const std::string& path) override;
+    bool SetToggle(const std::string& path, bool on) override;
+    bool IsActive(const std::string& path) const override;
+    std::optional<bool> ToggleIsOn(const std::string& path) const override;
 
 private:
     double fps_;
