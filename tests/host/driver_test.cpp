@@ -331,3 +331,38 @@ TEST_F(DriverTest, WaitCallMatchesEachCallOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The user-interface steps: a tap flips a toggle, setToggle sets it, the waits see the object and the toggle
+// change, and a tap on something that is not there ends the run naming the path.
+TEST_F(DriverTest, UserInterfaceStepsByScenePath) {
+    Write(dir / "install" / "scenes" / "Home.json", R"({"objects":[
+        {"name":"Panel","id":1,"children":[
+          {"name":"Switch","id":2,"components":[{"type":"Toggle","id":3,"fields":{"isOn":false}}]},
+          {"name":"Flash","id":4,"components":[{"type":"HideSelf","id":5}]}]}]})");
+    Outcome r = Script({{{"tap", "Panel/Switch"}},
+                        {{"waitToggle", "Panel/Switch"}, {"on", true}, {"timeout", 0.1}},
+                        {{"setToggle", "Panel/Switch"}, {"on", false}},
+                        {{"waitToggle", "Panel/Switch"}, {"on", false}, {"timeout", 0.1}},
+                        {{"waitObject", "Panel/Flash"}, {"active", false}, {"timeout", 2}},
+                        {{"print", "flash gone at ${time}"}}});
+    ASSERT_EQ(r.code, 0) << r.err;
+    double gone = -1;
+    for (const std::string& line : Lines(r.out)) std::sscanf(line.c_str(), "script: flash gone at %lf", &gone);
+    EXPECT_NEAR(gone, 0.3, 0.1) << r.out;
+
+    r = Script({{{"tap", "Panel/Missing"}}});
+    EXPECT_EQ(r.code, 1);
+    ExpectOneLineReason(r, "script step 1: no active object Panel/Missing");
+    r = Script({{{"waitObject", "Panel/Missing"}, {"timeout", 0.2}}});
+    EXPECT_EQ(r.code, 1);
+    ExpectOneLineReason(r, "waitObject \"Panel/Missing\" active not seen within 0.2 s");
+    r = Script({{{"setToggle", "Panel"}}});
+    EXPECT_EQ(r.code, 1);
+    ExpectOneLineReason(r, "no active toggle Panel");
+    r = Script({{{"waitToggle", "Panel/Switch"}, {"on", "yes"}}});
+    EXPECT_EQ(r.code, 2);
+}
+
+}  // namespace
