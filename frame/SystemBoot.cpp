@@ -6,6 +6,7 @@
 #include "assets/NetworkService.h"
 #include "avatar/AvatarBoot.h"
 #include "editor/SetupBoot.h"
+#include "editor/ThumbnailToggle.h"
 #include "frame/ActivityComponents.h"
 #include "frame/Home.h"
 #include "media/MediaBoot.h"
@@ -29,6 +30,7 @@ void RegisterTypes() {
     platform::HttpClient::InstallFrameHook();
     Tavimo::NetWork::NetworkService::Install();
     AvatarBoot::Register();
+    EditorCells::Register();
     SetupBoot::Register();
 }
 
