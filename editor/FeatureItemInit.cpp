@@ -3,16 +3,13 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "assets/DownLoadIconImage.h"
 #include "editor/FeatureTabs.h"
 #include "frame/Help.h"
 #include "frame/HomeNative.h"
 #include "platform/Settings.h"
 #include "platform/ui/RectTransform.h"
 
-#if __has_include("assets/DownLoadIconImage.h")
-#include "assets/DownLoadIconImage.h"
-#define TAVIMO_HAS_ITEM_CELLS 1
-#endif
 
 using Tavimo::Resources::AssetType;
 using QFrame::OrderedJson;
@@ -178,7 +175,6 @@ void FeatureItemInit::CreatIconWith(const OrderedJson& entry) {
     const std::string urlAll = TextOf(entry, "download_url_all");
     const std::string platformUrl = urlAll.empty() ? "" : Help::GetCurrentPlanfromAssetsBundleUrl(urlAll);
     const std::string name = TextOf(entry, "res_name");
-#ifdef TAVIMO_HAS_ITEM_CELLS
     if (platformUrl.empty()) {
         if (!LabelItemObj) {
             platform::Log::Error("FeatureItemInit LabelItemObj is missing!");
@@ -222,10 +218,6 @@ void FeatureItemInit::CreatIconWith(const OrderedJson& entry) {
             if (HasSelectableColor(assetType)) ShowEyeBallOrGlassColorSelectPanel(flag);
         }
     }
-#else
-    (void)platformUrl;
-    (void)name;
-#endif
     UpdateFlowLayout();
 }
 
@@ -315,7 +307,6 @@ void FeatureItemInit::UpdateCurrentFeatureData() {
 }
 
 void FeatureItemInit::UpdateCurrentItemSelectStatus(const std::string& assetsName) {
-#ifdef TAVIMO_HAS_ITEM_CELLS
     platform::Transform* t = transform();
     for (int i = 0; i < t->childCount(); ++i) {
         platform::GameObject* cell = t->GetChild(i)->gameObject();
@@ -323,9 +314,6 @@ void FeatureItemInit::UpdateCurrentItemSelectStatus(const std::string& assetsNam
         auto* toggle = cell->GetComponent<platform::ui::Toggle>();
         if (d && toggle && d->assetBundleName == assetsName) toggle->SetIsOn(true);
     }
-#else
-    (void)assetsName;
-#endif
 }
 
 void FeatureItemInit::SetQuestionMarkActive(bool isActive) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "avatar/AssetType.h"
+#include "editor/EditorSeams.h"
 #include "editor/ListSeams.h"
 #include "editor/ServerListGrid.h"
 #include "frame/Json.h"
@@ -22,7 +23,7 @@
 
 class ClearItem;
 
-class FeatureItemInit : public ServerListGrid {
+class FeatureItemInit : public ServerListGrid, public EditorSeams::IFeatureItemGrid {
 public:
     static inline const std::string API_PATH = "v1/get_body_list_info";
 
@@ -61,7 +62,7 @@ public:
     void CreatColorWithJsonData(const QFrame::OrderedJson& colors);
 
     void ShowColorSelectPanal();
-    void ShowEyeBallOrGlassColorSelectPanel(const std::string& isShowColor);
+    void ShowEyeBallOrGlassColorSelectPanel(const std::string& isShowColor) override;
     bool showRetryBt();
     void ClearItemIcon();
     void UpdateCurrentFeatureData() override;
@@ -79,6 +80,13 @@ public:
     static platform::Color32 ColorOf(const QFrame::OrderedJson& record);
     // The grid's feature as its settings and list name ("haircut").
     std::string typeName() const { return Tavimo::Resources::ToString(assetType); }
+
+    // What the cells ask of their grid.
+    platform::GameObject* MaskObject() const override { return MaskUiGameObject.get(); }
+    Tavimo::Resources::AssetType GridAssetType() const override { return assetType; }
+    std::shared_ptr<platform::Texture2D> DefaultIcon(Tavimo::Resources::Sex sex) const override {
+        return sex == Tavimo::Resources::Sex::male ? male_defaultIcon : female_defaultIcon;
+    }
 
     static void Register();
 

@@ -5,6 +5,7 @@
 #include "avatar/CharacterProfile.h"
 #include "avatar/InitAssembleCharacter.h"
 #include "editor/FeatureItemInit.h"
+#include "editor/ThumbnailToggle.h"
 #include "frame/FileUtility.h"
 #include "frame/Help.h"
 #include "frame/Home.h"
@@ -13,10 +14,6 @@
 #include "platform/Log.h"
 #include "platform/Settings.h"
 
-#if __has_include("editor/ThumbnailToggle.h")
-#include "editor/ThumbnailToggle.h"
-#define TAVIMO_HAS_SUIT_CELLS 1
-#endif
 
 namespace Tavimo::UI::Setup {
 
@@ -202,10 +199,8 @@ std::string TopBar::GetCharacterStatisticsJSON() const {
     CharacterStatistics stats;
     const CharacterProfile& profile = CharacterProfile::instance();
     stats.sex = Tavimo::Resources::ToString(profile.sex);
-#ifdef TAVIMO_HAS_SUIT_CELLS
     const std::string suit = ClothesSuitToggle::selectedSuit;
     if (!suit.empty()) stats.features.push_back({"suit", fileName(suit)});
-#endif
     using Tavimo::Resources::AssetType;
     for (const auto& f : profile.selectedFeatures) {
         if (f.part == AssetType::top || f.part == AssetType::bottom || f.part == AssetType::shoe || f.assetID.empty()) continue;

@@ -290,12 +290,39 @@ TEST_F(DriverTest, DemoScriptPrintsTheSceneProtocolInOrder) {
         "host: _loadSceneComplete(\"Home\")",
         "host: _loadSceneAssetsComplete(\"Home\")",
     };
-    EXPECT_EQ(sceneCalls, expected) << r.out;
+    ASSERT_GE(sceneCalls.size(), expected.size()) << r.out;
+    EXPECT_EQ(std::vector<std::string>(sceneCalls.begin(), sceneCalls.begin() + static_cast<long>(expected.size())), expected)
+        << r.out;
 
     // At the default 30 frames per second: one frame, then 0.2 s of engine time.
     EXPECT_NEAR(readyTime, 1.0 / 30 + 0.2, 0.5 / 30) << r.out;
     // The Home host messages reached the one permanent Home.
     EXPECT_NE(r.out.find("loadParam=\"Select Clothes\""), std::string::npos) << r.out;
+
+    // The editor's block: a downloaded haircut saved, then an unchanged save, each ending the edit in order.
+    std::vector<std::string> editorCalls;
+    bool inEditor = false;
+    for (const std::string& line : Lines(r.out)) {
+        if (line.rfind("script: editor:", 0) == 0) inEditor = true;
+        if (!inEditor || line.rfind("host: ", 0) != 0) continue;
+        for (const char* name : {"_unityFeatureChangeEvent", "_unityCallNativeAddPage", "_unityCallbacFeatureIsChanged",
+                                 "_setUpComplete", "_wantToBack"})
+            if (line.rfind(std::string("host: ") + name + "(", 0) == 0) editorCalls.push_back(line);
+    }
+    ASSERT_EQ(editorCalls.size(), 8u) << r.out;
+    EXPECT_EQ(editorCalls[0].rfind("host: _unityFeatureChangeEvent(", 0), 0u);
+    EXPECT_NE(editorCalls[0].find("g_hair_a083"), std::string::npos) << editorCalls[0];
+    EXPECT_EQ(editorCalls[1], "host: _unityCallNativeAddPage()");
+    EXPECT_EQ(editorCalls[2].rfind("host: _unityCallbacFeatureIsChanged(\"1\", \"{", 0), 0u) << editorCalls[2];
+    EXPECT_NE(editorCalls[2].find("\\\"femalehaircut\\\":\\\"g_hair_a083\\\""), std::string::npos) << editorCalls[2];
+    EXPECT_EQ(editorCalls[3], "host: _setUpComplete(\"2\")");
+    EXPECT_EQ(editorCalls[4], "host: _wantToBack()");
+    EXPECT_EQ(editorCalls[5], "host: _unityCallbacFeatureIsChanged(\"0\", \"\")");
+    EXPECT_EQ(editorCalls[6], "host: _setUpComplete(\"2\")");
+    EXPECT_EQ(editorCalls[7], "host: _wantToBack()");
+    // The item was fetched from the local content server while its badge showed the progress.
+    EXPECT_NE(r.out.find("script: editor: g_hair_a083 downloading"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("script: editor: g_hair_a083 on the device"), std::string::npos) << r.out;
 }
 
 }  // namespace
