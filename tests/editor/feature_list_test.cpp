@@ -302,3 +302,108 @@ TEST_F(FeatureListTest, TabShowsItsPageAndTracksTheSelection) {
 }
 
 }  // namespace
+
+#include "assets/DownLoadIconImage.h"
+#include "editor/CellTemplates.h"
+#include "platform/Resources.h"
+
+namespace {
+
+class FeatureCellsTest : public EditorTest {
+protected:
+    Page CellPage(AssetType type) {
+        Page p = MakePage(type, false);
+        p.grid->ToggleItemObj = platform::Resources::LoadTemplate(EditorCells::FEATURE_ITEM_CELL_TEMPLATE);
+        p.grid->LabelItemObj = platform::Resources::LoadTemplate(EditorCells::LABEL_ITEM_CELL_TEMPLATE);
+        return p;
+    }
+    static std::vector<platform::GameObject*> Cells(const Page& p) {
+        std::vector<platform::GameObject*> out;
+        for (int i = 0; i < p.gridObject->transform().childCount(); ++i) {
+            auto* g = p.gridObject->transform().GetChild(i)->gameObject();
+            if (g->activeSelf()) out.push_back(g);
+        }
+        return out;
+    }
+};
+
+const char* const kList = R"({"info":[
+  {"uid":"1","res_name":"Short","download_url_all":"","icon_url":"http://i/t.png"},
+  {"uid":"2","res_name":"g_hair_a082","download_url_all":"http://i/a082,http://a/a082","icon_url":"http://i/82.png","res_version":"3","last_sup_app_version":"1.0.0"},
+  {"uid":"3","res_name":"Long","download_url_all":"http://only-one","icon_url":"http://i/l.png"},
+  {"uid":"4","res_name":"g_hair_a083","download_url_all":"http://i/a083,http://a/a083","icon_url":"http://i/83.png"}]})";
+
+// Entries without this platform's URL become title cells showing their name, outside the toggle group; the
+// others are item cells carrying the entry's fields.
+TEST_F(FeatureCellsTest, TitleCellsAndItemCellsFromTheList) {
+    ASSERT_TRUE(platform::Resources::LoadTemplate(EditorCells::FEATURE_ITEM_CELL_TEMPLATE));
+    WriteCache("female", "haircut", kList);
+    Page p = CellPage(AssetType::haircut);
+    p.page->SetActive(true);
+    Frames(2);
+    auto cells = Cells(p);
+    ASSERT_EQ(cells.size(), 4u);
+    struct Expect {
+        bool title;
+        const char* name;
+    };
+    const Expect expect[] = {{true, "Short"}, {false, "g_hair_a082"}, {true, "Long"}, {false, "g_hair_a083"}};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(expect[i].name);
+        auto* d = cells[i]->GetComponent<DownLoadIconImage>();
+        ASSERT_TRUE(d);
+        auto* toggle = cells[i]->GetComponent<platform::ui::Toggle>();
+        EXPECT_EQ(toggle != nullptr, !expect[i].title);
+        if (expect[i].title) {
+            ASSERT_TRUE(d->titleLb);
+            EXPECT_EQ(d->titleLb->text, expect[i].name);
+        } else {
+            EXPECT_EQ(d->assetBundleName, expect[i].name);
+            EXPECT_EQ(toggle->group.get(), p.gridObject->GetComponent<platform::ui::ToggleGroup>());
+            EXPECT_EQ(d->CurrentAssetType, AssetType::haircut);
+        }
+    }
+    auto* d = cells[1]->GetComponent<DownLoadIconImage>();
+    EXPECT_EQ(d->featureId, "2");
+    EXPECT_EQ(d->rs_version, "3");
+    EXPECT_EQ(d->last_version, "1.0.0");
+    EXPECT_EQ(d->assetBundleUrlAll, "http://i/a082,http://a/a082");
+    EXPECT_EQ(d->imageUrl, "http://i/82.png");
+}
+
+// The saved choice turns its cell on, whether the setting is the full item value or the bundle name alone;
+// the mark puts nothing on the avatar and tells the host nothing.
+TEST_F(FeatureCellsTest, SavedChoiceIsPreselected) {
+    for (const char* saved : {"http://i/a083,http://a/a083,g_hair_a083", "g_hair_a083"}) {
+        SCOPED_TRACE(saved);
+        platform::Settings::SetString("femalehaircut", saved);
+        WriteCache("female", "haircut", kList);
+        Page p = CellPage(AssetType::haircut);
+        p.page->SetActive(true);
+        Frames(3);
+        auto cells = Cells(p);
+        ASSERT_EQ(cells.size(), 4u);
+        EXPECT_FALSE(cells[1]->GetComponent<platform::ui::Toggle>()->isOn);
+        EXPECT_TRUE(cells[3]->GetComponent<platform::ui::Toggle>()->isOn);
+        EXPECT_TRUE(host.CallsOf("_unityFeatureItemTapEvent").empty());
+        EXPECT_EQ(platform::Settings::GetString("femalehaircut"), saved);
+        platform::DestroyImmediate(p.page);
+    }
+}
+
+// A hidden page holds no cells; shown again it builds them from the cache without asking the server.
+TEST_F(FeatureCellsTest, HiddenPageHoldsNoCellsAndRebuildsFromTheCache) {
+    WriteCache("female", "haircut", kList);
+    Page p = CellPage(AssetType::haircut);
+    p.page->SetActive(true);
+    Frames(2);
+    ASSERT_EQ(Cells(p).size(), 4u);
+    p.page->SetActive(false);
+    Frames(1);
+    EXPECT_EQ(p.gridObject->transform().childCount(), 0);
+    p.page->SetActive(true);
+    EXPECT_EQ(Cells(p).size(), 4u);
+    EXPECT_EQ(ListRequests(), 0);
+}
+
+}  // namespace
