@@ -145,11 +145,6 @@ void FeatureItemInit::StartInitItem() {
     InitFeatureColors();
 }
 
-void FeatureItemInit::BuildFromHeld() {
-    InitFeatureItems();
-    InitFeatureColors();
-}
-
 void FeatureItemInit::InitFeatureItems() {
     if (!ResultjsonData || !ResultjsonData->is_object()) return;
     auto it = ResultjsonData->find("info");
@@ -303,7 +298,7 @@ void FeatureItemInit::ClearItemIcon() {
 
 void FeatureItemInit::UpdateCurrentFeatureData() {
     if (!ResultjsonData) return;
-    BuildFromHeld();
+    StartInitItem();
 }
 
 void FeatureItemInit::UpdateCurrentItemSelectStatus(const std::string& assetsName) {

@@ -93,7 +93,6 @@ public:
 private:
     IFeatureColorPalette* FindPalette() const;
     void SetColorPanelShown(bool shown);
-    void BuildFromHeld();
     void UpdateFlowLayout();
 
     platform::Event<>::Token questionMarkToken_ = -1;

@@ -217,3 +217,37 @@ TEST_F(TopBarTest, RetryToastsOfflineAndRequestsOnline) {
 }
 
 }  // namespace
+
+#include "frame/Home.h"
+
+namespace {
+
+// Back on the feature page of a new avatar throws the edit away, opens "Sex Selection" and still tells the
+// host to go back.
+TEST_F(TopBarTest, NewAvatarBackOnTheFeaturePageOpensSexSelection) {
+    auto* homeObject = platform::GameObject::Create("Home");
+    auto* home = homeObject->AddComponent<Home>();
+    home->currentScene = "Character Setup";
+    StartEditor(1);
+    bar->OnBack();
+    EXPECT_EQ(home->currentScene, "Sex Selection");
+    EXPECT_TRUE(home->IsLoading());
+    EXPECT_EQ(EditCalls(), (std::vector<std::string>{"_wantToBack"}));
+    EXPECT_FALSE(Tavimo::Resources::CharacterProfile::isModifying());
+    EXPECT_FALSE(std::filesystem::exists(UserJson()));
+}
+
+// "Select Clothes" from the host opens the editor on the clothes page.
+TEST_F(TopBarTest, SelectClothesParameterOpensTheClothesPage) {
+    auto* home = platform::GameObject::Create("Home")->AddComponent<Home>();
+    home->loadParam = "Select Clothes";
+    StartEditor(0);
+    EXPECT_EQ(bar->currentSelection.get(), clothesPage);
+    EXPECT_TRUE(clothesPage->activeSelf());
+    EXPECT_FALSE(featurePage->activeSelf());
+    EXPECT_EQ(Avatar()->transform()->parent(), &clothesAnchor->transform());
+    bar->OnOK();  // an existing avatar saves from either page
+    EXPECT_EQ(EditCalls().back(), "_wantToBack");
+}
+
+}  // namespace
