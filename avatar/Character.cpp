@@ -176,11 +176,7 @@ void Character::SetLocalPosition(platform::Vector3 localPos) { transform()->SetL
 void Character::SetActive(bool value) { gameObject()->SetActive(value); }
 
 void Character::Register() {
-    platform::TypeRegistry::Register<CharacterAnimationPlayer>("CharacterAnimationPlayer")
-        .Field("mBodyAnimation", &CharacterAnimationPlayer::mBodyAnimation)
-        .Field("headAnimation", &CharacterAnimationPlayer::headAnimation)
-        .Field("femaleDefaultAniObj", &CharacterAnimationPlayer::femaleDefaultAniObj)
-        .Field("maleDefaultAniObj", &CharacterAnimationPlayer::maleDefaultAniObj);
+    CharacterAnimationPlayer::Register();
     platform::TypeRegistry::Register<Character>("Character")
         .Field("index", &Character::index)
         .Field("features", &Character::features)

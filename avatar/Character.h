@@ -9,6 +9,7 @@
 
 #include "avatar/AssetType.h"
 #include "avatar/AvatarRecords.h"
+#include "avatar/CharacterAnimationPlayer.h"
 #include "frame/Singletons.h"
 #include "platform/Event.h"
 #include "platform/Math.h"
@@ -22,15 +23,6 @@
 namespace Tavimo::Characters {
 
 class FeatureUpdater;
-
-// Plays the avatar's body, eye and head clips. Only its template data lives here so far.
-class CharacterAnimationPlayer : public platform::Component {
-public:
-    platform::Ref<platform::Animation> mBodyAnimation;
-    platform::Ref<platform::Animation> headAnimation;
-    platform::Ref<platform::GameObject> femaleDefaultAniObj;
-    platform::Ref<platform::GameObject> maleDefaultAniObj;
-};
 
 // The outline colour of a skin colour: a darker, more saturated shade of the same hue.
 class RgbToHsv {

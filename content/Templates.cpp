@@ -329,6 +329,8 @@ platform::Model BuildScenarioTemplate(const ScenarioItem& s, const std::string& 
 
     const int cam = d.m.AddNode("RecordCamera", root);
     d.m.nodes[cam].position = {0, 0.62f, 2.4f};
+    // Cameras look down their +z: turn round to face the avatar.
+    d.m.nodes[cam].rotation = glm::angleAxis(glm::radians(180.0f), glm::vec3(0, 1, 0));
     const int camera = d.Add(cam, "Camera", {{"fieldOfView", 32.0f}, {"nearClipPlane", 0.1f}, {"farClipPlane", 20.0f},
                                              {"clearFlags", "SolidColor"},
                                              {"backgroundColor", s.sex == "female" ? json{1.0, 0.94, 0.96, 1.0} : json{0.93, 0.96, 1.0, 1.0}}});

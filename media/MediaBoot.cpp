@@ -1,15 +1,54 @@
 #include "media/MediaBoot.h"
 
+#include "avatar/Character.h"
+#include "avatar/CharacterAnimationPlayer.h"
+#include "avatar/InitAssembleCharacter.h"
 #include "media/CameraRecorder.h"
+#include "media/GifGenerator.h"
 #include "media/ImageTaker.h"
 #include "media/Scenario.h"
 
 namespace MediaBoot {
 
+namespace {
+
+using Tavimo::Characters::Character;
+using Tavimo::Characters::CharacterAnimationPlayer;
+using Tavimo::Characters::CharacterSpawner;
+
+// The image taker reaches the user's avatar through the avatar model: rebuilt from the saved profile by its
+// InitAssembleCharacter, and posed by live play of the scenario.
+void FillImageTakerSeam() {
+    auto& seam = Tavimo::GIF::ImageTaker::avatarSeam();
+    seam.recreateUserAvatar = []() -> platform::GameObject* {
+        CharacterSpawner::DestroyUser();
+        CharacterSpawner* spawner = CharacterSpawner::instance();
+        Character* user = spawner ? spawner->CreateUser() : nullptr;
+        if (!user) return nullptr;
+        if (auto* assembler = user->gameObject()->GetComponent<Tavimo::Characters::InitAssembleCharacter>())
+            assembler->StartAssembleSelfCharacter();
+        return user->gameObject();
+    };
+    seam.userAvatar = []() -> platform::GameObject* {
+        Character* user = Character::user.get();
+        return user ? user->gameObject() : nullptr;
+    };
+    seam.playLive = [](platform::GameObject& avatar, Tavimo::Resources::Scenario& scenario) {
+        Character* c = avatar.GetComponent<Character>();
+        CharacterAnimationPlayer* player = c && c->animationPlayer ? c->animationPlayer.get()
+                                                                   : avatar.GetComponentInChildren<CharacterAnimationPlayer>(true);
+        if (player) player->Play(&scenario);
+    };
+}
+
+}  // namespace
+
 void Register() {
     Tavimo::Resources::RegisterScenarioTypes();
     Tavimo::GIF::CameraRecorder::Register();
     Tavimo::GIF::ImageTaker::Register();
+    Tavimo::GIF::GifGenerator::Register();
+    FillImageTakerSeam();
 }
 
 }  // namespace MediaBoot

@@ -74,6 +74,11 @@ void Runner::Do(const Step& step, const Script& script) {
         }
     } else if (const Print* p = std::get_if<Print>(&c)) {
         std::cout << "script: " << Expand(p->text, vars) << std::endl;
+    } else if (const HostConfig* h = std::get_if<HostConfig>(&c)) {
+        nlohmann::json config = host_.Config();
+        for (const auto& [key, value] : h->changes.items())
+            config[key] = value.is_string() ? nlohmann::json(Expand(value.get<std::string>(), vars)) : value;
+        host_.Configure(config);
     } else if (const Tap* t = std::get_if<Tap>(&c)) {
         const std::string path = Expand(t->path, vars);
         if (!target_.IsActive(path)) throw RunError("script step " + std::to_string(step.number) + ": no active object " + path);

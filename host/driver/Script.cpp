@@ -44,8 +44,8 @@ std::string Checked(std::string text, int step) {
 
 Command ParseCommand(const json& item, int step) {
     if (!item.is_object() || item.empty()) Fail(step, "each step must be an object with one command");
-    static const char* kCommands[] = {"send",    "frames", "seconds",   "waitCall",   "tree",      "putFile",
-                                      "print",   "tap",    "setToggle", "waitObject", "waitToggle"};
+    static const char* kCommands[] = {"send",  "frames", "seconds",   "waitCall",   "tree",       "putFile",
+                                      "print", "hostConfig", "tap", "setToggle", "waitObject", "waitToggle"};
     std::string command;
     for (const auto& [key, value] : item.items()) {
         for (const char* known : kCommands) {
@@ -119,6 +119,13 @@ Command ParseCommand(const json& item, int step) {
         if (p.from) Checked(*p.from, step);
         if (p.text) Checked(*p.text, step);
         return p;
+    }
+    if (command == "hostConfig") {
+        allowOnly({});
+        if (!v.is_object() || v.empty()) Fail(step, "hostConfig takes an object of configuration keys");
+        for (const auto& [key, value] : v.items())
+            if (value.is_string()) Checked(value.get<std::string>(), step);
+        return HostConfig{v};
     }
     auto pathOf = [&] {
         std::string path = Checked(TextOf(v, step, command + "'s path"), step);
@@ -243,6 +250,7 @@ std::string Describe(const Command& command) {
             return "putFile " + (p.from ? *p.from : std::string("(text)")) + " -> " + p.to;
         }
         std::string operator()(const Print& p) const { return "print " + quote(p.text); }
+        std::string operator()(const HostConfig& h) const { return "hostConfig " + h.changes.dump(); }
         std::string operator()(const Tap& t) const { return "tap " + quote(t.path); }
         std::string operator()(const SetToggle& t) const {
             return "setToggle " + quote(t.path) + (t.on ? " on" : " off");

@@ -15,6 +15,9 @@
 //   {"putFile": {"from": "profile.json", "to": "${userInfo}/Character.json"}}
 //   {"putFile": {"text": "{...}", "to": "..."}}   copy a file (relative to the script's folder) or write a text
 //   {"print": "some words"}               print a line, for people reading the output
+//   {"hostConfig": {"gifBundlePath": "${content}/gif/female/gif_female_wave"}}
+//                                         change host configuration keys (texts may name folders); the rest of
+//                                         the configuration and the recorded calls stay
 //   {"tap": "Canvas/Top bar/OK"}          a whole tap on the active object at that scene path; the run fails
 //                                         when no click handler takes it
 //   {"setToggle": "Canvas/.../g_hair_a083", "on": true}
@@ -61,6 +64,9 @@ struct PutFile {
 struct Print {
     std::string text;
 };
+struct HostConfig {
+    nlohmann::json changes;  // an object
+};
 struct Tap {
     std::string path;
 };
@@ -79,7 +85,8 @@ struct WaitToggle {
     double timeout = 10;
 };
 
-using Command = std::variant<Send, Frames, Seconds, WaitCall, Tree, PutFile, Print, Tap, SetToggle, WaitObject, WaitToggle>;
+using Command =
+    std::variant<Send, Frames, Seconds, WaitCall, Tree, PutFile, Print, HostConfig, Tap, SetToggle, WaitObject, WaitToggle>;
 
 struct Step {
     int number = 0;  // 1-based, for messages

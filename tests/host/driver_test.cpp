@@ -393,3 +393,31 @@ TEST_F(DriverTest, UserInterfaceStepsByScenePath) {
 }
 
 }  // namespace
+
+#include <gif_lib.h>
+
+namespace {
+
+// The demo's GIF section: the generator's frame set becomes frames.gif beside the frames, then the still.
+TEST_F(DriverTest, DemoScriptLeavesAnAnimatedFramesGif) {
+    const fs::path root = dir / "root";
+    Outcome r = Driver({"--data-root", root.string(), "--script", std::string(TAVIMO_SOURCE_DIR) + "/host/scripts/demo.json"}, false);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("host: _margeGifFromNativeError(\"MargeGifFromNative Gif Rending now ..\")"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" (21 frames, 320x320)"), std::string::npos) << "a 2 s clip gives 21 frames: " << r.out;
+    const fs::path gifFolder = root / "host" / "gif";
+    const fs::path gif = gifFolder / "frames.gif";
+    ASSERT_TRUE(fs::exists(gif)) << r.out;
+    int error = 0;
+    GifFileType* file = DGifOpenFileName(gif.string().c_str(), &error);
+    ASSERT_NE(file, nullptr) << GifErrorString(error);
+    ASSERT_EQ(DGifSlurp(file), GIF_OK);
+    EXPECT_GT(file->ImageCount, 1);
+    DGifCloseFile(file, &error);
+    // The still replaced the frame set: exactly its two frames are left.
+    EXPECT_TRUE(fs::exists(gifFolder / "0.png"));
+    EXPECT_TRUE(fs::exists(gifFolder / "1.png"));
+    EXPECT_FALSE(fs::exists(gifFolder / "2.png"));
+}
+
+}  // namespace

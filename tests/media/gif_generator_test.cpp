@@ -1,0 +1,363 @@
+// The GIF generator end to end on a small stage: a GIF template pack on disk, the user's avatar made by the
+// spawner and assembled by its InitAssembleCharacter, frames rendered by the record camera into the host's
+// folder.
+//
+// Regenerate the frame reference (only after a deliberate change of the look) with:
+//   TAVIMO_UPDATE_GOLDEN=1 build/tests/tavimo_tests --gtest_filter='GifGeneratorTest.OneFrameMatchesReference'
+#include "render/RenderFixture.h"
+
+#include <set>
+
+#include "assets/ResourceManager.h"
+#include "avatar/AvatarBoot.h"
+#include "avatar/Character.h"
+#include "avatar/CharacterAnimationPlayer.h"
+#include "media/GifGenerator.h"
+#include "media/MediaBoot.h"
+#include "platform/Log.h"
+#include "platform/Settings.h"
+#include "platform/assets/Gltf.h"
+#include "platform/assets/ModelBuilder.h"
+#include "platform/assets/ModelTemplate.h"
+#include "platform/assets/Pack.h"
+#include "platform/render/PostProcessing.h"
+#include "support/FakeHost.h"
+
+namespace {
+
+using namespace rendertest;
+using Tavimo::Characters::Character;
+using Tavimo::Characters::CharacterSpawner;
+using Tavimo::GIF::GifGenerator;
+namespace fs = std::filesystem;
+
+constexpr int kSide = 128;
+constexpr double kTolerance = 1.0;  // mean per-channel difference, 0..255
+
+// A clip sliding `path` along x by `distance` over `seconds`.
+std::shared_ptr<AnimationClip> Slide(const std::string& name, const std::string& path, float seconds, float distance) {
+    auto clip = std::make_shared<AnimationClip>();
+    clip->name = name;
+    clip->length = seconds;
+    TransformCurve c;
+    c.path = path;
+    c.times = {0, seconds};
+    c.values = {{0, 0, 0, 0}, {distance, 0, 0, 0}};
+    clip->transformCurves.push_back(c);
+    return clip;
+}
+
+// The avatar: a skinned ribbon figure with the character, its animation player and an eye-shape updater.
+std::shared_ptr<GameObject> AvatarTemplate() {
+    Model m = BuildSkinnedFigure({.name = "User", .triangles = 32, .bones = 2, .withClip = false});
+    const int eyes = m.AddNode("Eyes", 0);
+    m.nodes[0].components = Json::array(
+        {{{"type", "Animation"}, {"fields", Json::object()}},
+         {{"type", "CharacterAnimationPlayer"}, {"id", 100001}, {"fields", Json::object()}},
+         {{"type", "Character"}, {"id", 100002}, {"fields", {{"animationPlayer", {{"ref", 100001}}}}}},
+         {{"type", "InitAssembleCharacter"}, {"fields", {{"_Character", {{"ref", 100002}}}, {"MysSex", "female"}}}}});
+    m.nodes[static_cast<size_t>(eyes)].components = Json::array({{{"type", "EyeShapeUpdater"}, {"fields", {{"part", "eyeshape"}}}}});
+    return BuildModelTemplate(m, "User");
+}
+
+// A GIF template: GifScenario on the root, the mount point, a record camera with its recorder.
+Model GifTemplate(const std::string& name, float bodySeconds, bool gifScenario = true, bool recorder = true) {
+    Model m;
+    const int root = m.AddNode(name);
+    const int anchor = m.AddNode("Anchor", root);
+    const int cam = m.AddNode("RecordCamera", root);
+    m.AddNode("Armature", root);  // the body clip's target on the avatar; glTF clips name nodes of their own model
+    m.nodes[static_cast<size_t>(anchor)].position = {0, 0, 0};
+    m.nodes[static_cast<size_t>(cam)].position = {0, 1, 6};
+    m.nodes[static_cast<size_t>(cam)].rotation = glm::angleAxis(glm::radians(180.0f), glm::vec3(0, 1, 0));
+    Json camComponents = Json::array({{{"type", "Camera"},
+                                       {"fields", {{"fieldOfView", 40.0f}, {"clearFlags", "SolidColor"}, {"backgroundColor", {0.9, 0.95, 1.0, 1.0}}}}}});
+    if (recorder) camComponents.push_back({{"type", "CameraRecorder"}});
+    m.nodes[static_cast<size_t>(cam)].components = camComponents;
+    m.animations.push_back(Slide("gif_body", "Armature", bodySeconds, 1.5f));
+    Json slot = {{"parent", {{"ref", anchor + 1}}}, {"bodyClip", {{"asset", "gif_body"}}}, {"eyeAnimations", Json::array()}};
+    Json fields = {{"animations", Json::array({slot})}};
+    if (gifScenario) fields["recordCamera"] = {{"ref", cam + 1}};
+    m.nodes[static_cast<size_t>(root)].components = Json::array({{{"type", gifScenario ? "GifScenario" : "Scenario"}, {"fields", fields}}});
+    return m;
+}
+
+class GifGeneratorTest : public RenderTest {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("tavimo_gifgen_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "packs");
+        App::SetPersistentDataPath(dir_.string());
+        RenderTest::SetUp();
+        platform::Settings::DeleteAll();
+        AvatarBoot::Register();
+        MediaBoot::Register();
+        GifGenerator::movieSeam() = {};
+        QFrame::ResourceManager::ResetForTests();
+        GameObject::Create("ResourceManager")->AddComponent<QFrame::ResourceManager>();
+        avatarTemplate_ = AvatarTemplate();
+        ASSERT_TRUE(avatarTemplate_);
+        auto* spawner = GameObject::Create("Spawner")->AddComponent<CharacterSpawner>();
+        spawner->femaleTemplatePrefab = spawner->maleTemplatePrefab = avatarTemplate_;
+        WritePack("gif_one_second", GifTemplate("gif_one_second", 1.0f));
+        UsePack("gif_one_second");
+        host_.answers["_getCurrentRenderGifSaveFolder"] = Out();
+        host_.answers["_getCurrentGifFrameRate"] = "15";
+        host_.answers["_getCurrentGifFrameWidth"] = std::to_string(kSide);
+        host_.answers["_getCurrentGifFrameHeight"] = std::to_string(kSide);
+        gen_ = GameObject::Create("GifGenerator")->AddComponent<GifGenerator>();
+        Engine::Step();  // starts: the first render rebuilds the avatar
+    }
+    void TearDown() override {
+        GifGenerator::movieSeam() = {};
+        Character::user.reset();
+        QFrame::ResourceManager::ResetForTests();
+        AssetPack::UnloadAll(true);
+        RenderTest::TearDown();
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    void WritePack(const std::string& name, const Model& model) {
+        PackWriter w;
+        std::string why;
+        auto glb = ExportGlb(model, &why);
+        ASSERT_FALSE(glb.empty()) << why;
+        w.Add(name, AssetKind::GameObject, name + ".glb", glb);
+        ASSERT_TRUE(w.WriteFile((dir_ / "packs" / name).string(), &why)) << why;
+    }
+    void UsePack(const std::string& file) { host_.answers["_getCurrentGifBundlePath"] = (dir_ / "packs" / file).string(); }
+    std::string Out() const { return (dir_ / "out").string(); }
+    std::set<std::string> OutFiles() const {
+        std::set<std::string> out;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(Out(), ec)) out.insert(e.path().filename().string());
+        return out;
+    }
+    static std::set<std::string> Frames(int last) {
+        std::set<std::string> out;
+        for (int i = 0; i <= last; ++i) out.insert(std::to_string(i) + ".png");
+        return out;
+    }
+    std::vector<std::string> Texts(const std::string& call) const {
+        std::vector<std::string> out;
+        for (const auto& c : host_.CallsOf(call)) out.push_back(c.texts.empty() ? "" : c.texts[0]);
+        return out;
+    }
+    // The host calls of the render protocol, in order.
+    std::vector<std::string> Protocol() const {
+        std::vector<std::string> out;
+        for (const auto& c : host_.calls)
+            if (c.name == "_margeGifFromNativeReceived" || c.name == "_margeGifFromNativeError" || c.name == "_unityReloadData")
+                out.push_back(c.name + "(" + (c.texts.empty() ? "" : c.texts[0]) + ")");
+        return out;
+    }
+    bool RunUntilReload(int maxFrames = 200) {
+        return Engine::StepUntil([&] { return !host_.CallsOf("_unityReloadData").empty(); }, maxFrames);
+    }
+
+    fs::path dir_;
+    testhost::FakeHost host_;
+    std::shared_ptr<GameObject> avatarTemplate_;
+    GifGenerator* gen_ = nullptr;
+};
+
+TEST_F(GifGeneratorTest, AOneSecondClipGivesElevenFramesAndTheFolder) {
+    const std::string pack = host_.answers["_getCurrentGifBundlePath"];
+    gen_->MargeGifFromNative("anything");
+    ASSERT_TRUE(RunUntilReload());
+    EXPECT_EQ(Protocol(), (std::vector<std::string>{"_margeGifFromNativeReceived(" + pack + ")", "_unityReloadData(" + Out() + ")"}));
+    EXPECT_EQ(OutFiles(), Frames(10));
+    EXPECT_FALSE(gen_->mGifIsGeneratoring);
+    EXPECT_EQ(gen_->currGifName, "gif_one_second") << "the asset is the pack path's last segment";
+    EXPECT_EQ(platform::Settings::GetInt("characterIsChange"), 0) << "the avatar was rebuilt and the flag consumed";
+    ASSERT_TRUE(Character::user);
+    EXPECT_FALSE(Character::user->gameObject()->activeSelf()) << "the avatar waits, hidden, for the next render";
+    EXPECT_EQ(Character::user->transform()->parent(), nullptr);
+    DecodedImage img;
+    ASSERT_TRUE(DecodeImage(ReadFile(fs::path(Out()) / "10.png"), img));
+    EXPECT_EQ(img.width, kSide);
+    EXPECT_EQ(img.height, kSide);
+}
+
+TEST_F(GifGeneratorTest, BusyRequestsAreRefusedAfterTheAcknowledgement) {
+    const std::string pack = host_.answers["_getCurrentGifBundlePath"];
+    gen_->MargeGifFromNative("first");
+    Engine::StepFrames(5);
+    gen_->MargeGifFromNative("second");
+    gen_->MargePngFromNative("third");
+    ASSERT_TRUE(RunUntilReload());
+    EXPECT_EQ(Protocol(), (std::vector<std::string>{"_margeGifFromNativeReceived(" + pack + ")",
+                                                    "_margeGifFromNativeReceived(" + pack + ")",
+                                                    "_margeGifFromNativeError(MargeGifFromNative Gif Rending now ..)",
+                                                    "_margeGifFromNativeReceived(" + pack + ")",
+                                                    "_margeGifFromNativeError(MargeGifFromNative Gif Rending now ..)",
+                                                    "_unityReloadData(" + Out() + ")"}));
+    EXPECT_EQ(OutFiles(), Frames(10)) << "the running render went on";
+}
+
+TEST_F(GifGeneratorTest, MovieRequestsGoThroughTheMakerAndHoldTheBusyState) {
+    std::vector<std::pair<GifGenerator::MovieRequest, std::string>> started;
+    std::function<void(const std::string&)> finish;
+    int stopped = 0;
+    GifGenerator::movieSeam().start = [&](GameObject*, GifGenerator::MovieRequest r, const std::string& path, auto done) {
+        started.emplace_back(r, path);
+        finish = done;
+        return true;
+    };
+    GifGenerator::movieSeam().stop = [&](GameObject*) { ++stopped; };
+    gen_->Marge1_1MP4FromNative("m1");
+    gen_->Marge16_9MP4FromNative("m2");
+    gen_->MargeGifFromNative("g");
+    EXPECT_EQ(Texts("_margeGifFromNativeError"),
+              (std::vector<std::string>{"Marge16_9MP4FromNative MP4 Rending now ..", "MargeMP4FromNative Gif Rending now .."}));
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].first, GifGenerator::MovieRequest::Square1_1MP4);
+    finish("/movies/share.mp4");
+    EXPECT_FALSE(gen_->mBRenderMP4Now);
+    EXPECT_EQ(Texts("_unityReloadData"), (std::vector<std::string>{"/movies/share.mp4"}));
+    finish("/late.mp4");
+    EXPECT_EQ(Texts("_unityReloadData").size(), 1u) << "a completion comes once";
+
+    // A GIF request by the recording kit during a movie ends both.
+    gen_->Marge1_1MP4FromNative("m3");
+    gen_->Marge1_1GIFFromNative("g2");
+    EXPECT_EQ(Texts("_margeGifFromNativeError").back(), "Marge1_1GIFFromNative Rending now ..");
+    EXPECT_FALSE(gen_->mBRenderMP4Now);
+    finish("/cancelled.mp4");
+    EXPECT_EQ(Texts("_unityReloadData").size(), 1u) << "a stopped movie's completion is ignored";
+
+    // No movie generator behind the seam.
+    GifGenerator::movieSeam().start = [](GameObject*, GifGenerator::MovieRequest, const std::string&, auto) { return false; };
+    gen_->Marge1_1MP4FromNative("m4");
+    EXPECT_EQ(Texts("_margeGifFromNativeError").back(), "MargeMP4FromNative MovieGenerator is null ..");
+    EXPECT_FALSE(gen_->mBRenderMP4Now);
+}
+
+TEST_F(GifGeneratorTest, StopRecordingMidRenderEndsSilentlyAndKeepsTheAvatar) {
+    gen_->MargeGifFromNative("g");
+    ASSERT_TRUE(Engine::StepUntil([&] { return OutFiles().size() >= 3; }, 100));
+    gen_->StopRecording();
+    const auto written = OutFiles();
+    Engine::StepFrames(40);
+    EXPECT_EQ(OutFiles(), written) << "no frame after the stop";
+    EXPECT_TRUE(Texts("_unityReloadData").empty());
+    EXPECT_TRUE(Texts("_margeGifFromNativeError").empty());
+    EXPECT_FALSE(gen_->mGifIsGeneratoring);
+    ASSERT_TRUE(Character::user) << "the avatar is taken out of the template copy before it goes";
+
+    // The next request renders a whole set again.
+    gen_->MargeGifFromNative("again");
+    ASSERT_TRUE(RunUntilReload());
+    EXPECT_EQ(OutFiles(), Frames(10));
+}
+
+TEST_F(GifGeneratorTest, ACancelledRequestIgnoresItsLateAssembly) {
+    gen_->MargeGifFromNative("g");
+    Engine::Step();  // the task made the avatar and asked for its assembly
+    ASSERT_TRUE(Character::user);
+    gen_->StopRecording();
+    Engine::StepFrames(40);
+    EXPECT_TRUE(OutFiles().empty());
+    EXPECT_TRUE(Texts("_unityReloadData").empty());
+    EXPECT_FALSE(gen_->mGifIsGeneratoring);
+    EXPECT_FALSE(gen_->mGo);
+}
+
+TEST_F(GifGeneratorTest, OldFramesGoAndAStillLeavesExactlyTwo) {
+    fs::create_directories(Out());
+    for (int i = 0; i < 30; ++i) std::ofstream(fs::path(Out()) / (std::to_string(i) + ".png")) << "old";
+    std::ofstream(fs::path(Out()) / "notes.txt") << "not a frame";
+    gen_->MargeGifFromNative("g");
+    ASSERT_TRUE(RunUntilReload());
+    auto want = Frames(10);
+    want.insert("notes.txt");
+    EXPECT_EQ(OutFiles(), want);
+
+    host_.calls.clear();
+    gen_->MargePngFromNative("still");
+    ASSERT_TRUE(RunUntilReload());
+    want = Frames(1);
+    want.insert("notes.txt");
+    EXPECT_EQ(OutFiles(), want);
+    EXPECT_EQ(Texts("_unityReloadData"), (std::vector<std::string>{Out()}));
+}
+
+TEST_F(GifGeneratorTest, AFrameThatCannotBeWrittenEndsTheRender) {
+    fs::create_directories(fs::path(Out()) / "4.png");  // a folder where frame 4 should go
+    gen_->MargeGifFromNative("g");
+    ASSERT_TRUE(RunUntilReload());
+    Engine::StepFrames(30);
+    const auto errors = Texts("_margeGifFromNativeError");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("4.png"), std::string::npos) << errors[0];
+    EXPECT_EQ(Texts("_unityReloadData"), (std::vector<std::string>{""})) << "no folder with a hole is announced";
+    EXPECT_FALSE(gen_->mGifIsGeneratoring);
+    EXPECT_FALSE(fs::exists(fs::path(Out()) / "5.png"));
+}
+
+TEST_F(GifGeneratorTest, PreparationFailuresTellTheHostInTheirOrder) {
+    WritePack("plain_scenario", GifTemplate("plain_scenario", 1.0f, false));
+    WritePack("no_recorder", GifTemplate("no_recorder", 1.0f, true, false));
+    struct Case {
+        std::string pack, width;
+        std::vector<std::string> protocolTail;
+    };
+    const std::vector<Case> cases = {
+        {"missing_pack", "128", {"_margeGifFromNativeError(MargeGifFromNative obj==null)", "_unityReloadData()"}},
+        {"plain_scenario", "128", {"_unityReloadData()", "_margeGifFromNativeError(MargeGifFromNative mRecordingScenario == null)"}},
+        {"no_recorder", "128", {"_margeGifFromNativeError(MargeGifFromNative cameraRecorder == null)", "_unityReloadData()"}},
+        {"gif_one_second", "12a", {"_margeGifFromNativeError(MargeGifFromNative frame size is not valid)", "_unityReloadData()"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pack);
+        host_.calls.clear();
+        UsePack(c.pack);
+        host_.answers["_getCurrentGifFrameWidth"] = c.width;
+        gen_->MargeGifFromNative("g");
+        ASSERT_TRUE(RunUntilReload());
+        auto p = Protocol();
+        ASSERT_EQ(p.size(), 3u);
+        EXPECT_EQ(std::vector<std::string>(p.begin() + 1, p.end()), c.protocolTail);
+        EXPECT_FALSE(gen_->mGifIsGeneratoring);
+    }
+}
+
+TEST_F(GifGeneratorTest, GalleryTemplatesRenderWithoutTheStickerProfile) {
+    WritePack("x_avatar_gallery", GifTemplate("x_avatar_gallery", 1.0f));
+    for (const std::string name : {"gif_one_second", "x_avatar_gallery"}) {
+        UsePack(name);
+        host_.calls.clear();
+        gen_->MargeGifFromNative("g");
+        ASSERT_TRUE(Engine::StepUntil([&] { return gen_->mGo && OutFiles().size() >= 2; }, 100));
+        auto* post = gen_->mRecordingScenario->recordCamera->gameObject()->GetComponent<PostProcessingBehaviour>();
+        if (name == "x_avatar_gallery") {
+            EXPECT_EQ(post, nullptr);
+        } else {
+            ASSERT_NE(post, nullptr);
+            ASSERT_TRUE(post->profile);
+            EXPECT_EQ(post->profile->name, "StickerProcessingProfile");
+        }
+        ASSERT_TRUE(RunUntilReload());
+    }
+}
+
+TEST_F(GifGeneratorTest, OneFrameMatchesReference) {
+    gen_->MargeGifFromNative("g");
+    ASSERT_TRUE(RunUntilReload());
+    const std::string golden = TAVIMO_SOURCE_DIR "/tests/render/golden/gif_frame5_128.png";
+    DecodedImage frame, first;
+    ASSERT_TRUE(DecodeImage(ReadFile(fs::path(Out()) / "5.png"), frame));
+    ASSERT_TRUE(DecodeImage(ReadFile(fs::path(Out()) / "0.png"), first));
+    if (std::getenv("TAVIMO_UPDATE_GOLDEN")) {
+        fs::copy_file(fs::path(Out()) / "5.png", golden, fs::copy_options::overwrite_existing);
+        return;
+    }
+    DecodedImage ref;
+    ASSERT_TRUE(DecodeImage(ReadFile(golden), ref)) << "missing reference " << golden;
+    EXPECT_LE(MeanDiff(frame.rgba, ref.rgba), kTolerance);
+    // Sensitivity: the first frame shows the figure elsewhere.
+    EXPECT_GT(MeanDiff(first.rgba, ref.rgba), kTolerance);
+}
+
+}  // namespace
