@@ -5,6 +5,7 @@
 #include "assets/AssetsBoot.h"
 #include "assets/NetworkService.h"
 #include "avatar/AvatarBoot.h"
+#include "editor/SetupBoot.h"
 #include "editor/ThumbnailToggle.h"
 #include "frame/ActivityComponents.h"
 #include "frame/Home.h"
@@ -30,6 +31,7 @@ void RegisterTypes() {
     Tavimo::NetWork::NetworkService::Install();
     AvatarBoot::Register();
     EditorCells::Register();
+    SetupBoot::Register();
 }
 
 void RegisterScenes() {

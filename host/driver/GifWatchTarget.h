@@ -29,6 +29,18 @@ public:
     bool UserAvatarShown() const override { return inner_.UserAvatarShown(); }
     void RenderUserFront(const std::string& pngPath, int size) override { inner_.RenderUserFront(pngPath, size); }
     void DestroyUserAvatar() override { inner_.DestroyUserAvatar(); }
+    bool Tap(const std::string& path) override {
+        const bool taken = inner_.Tap(path);
+        Look();
+        return taken;
+    }
+    bool SetToggle(const std::string& path, bool on) override {
+        const bool set = inner_.SetToggle(path, on);
+        Look();
+        return set;
+    }
+    bool IsActive(const std::string& path) const override { return inner_.IsActive(path); }
+    std::optional<bool> ToggleIsOn(const std::string& path) const override { return inner_.ToggleIsOn(path); }
 
 private:
     static tavimo_host::FrameGifOptions MakeOptions(double fps) {

@@ -107,6 +107,32 @@ void Runner::Do(const Step& step, const Script& script) {
         KeepDefaultBundles(Expand(d->from, vars));
     } else if (const RenderUser* r = std::get_if<RenderUser>(&c)) {
         RenderUserStep(*r, vars, step.number);
+    } else if (const Tap* t = std::get_if<Tap>(&c)) {
+        const std::string path = Expand(t->path, vars);
+        if (!target_.IsActive(path)) throw RunError("script step " + std::to_string(step.number) + ": no active object " + path);
+        if (!target_.Tap(path)) throw RunError("script step " + std::to_string(step.number) + ": nothing took the tap on " + path);
+    } else if (const SetToggle* t = std::get_if<SetToggle>(&c)) {
+        const std::string path = Expand(t->path, vars);
+        if (!target_.SetToggle(path, t->on))
+            throw RunError("script step " + std::to_string(step.number) + ": no active toggle " + path);
+    } else if (const WaitObject* w = std::get_if<WaitObject>(&c)) {
+        const std::string path = Expand(w->path, vars);
+        const bool active = w->active;
+        WaitFor([&] { return target_.IsActive(path) == active; }, w->timeout, step.number, Describe(c));
+    } else if (const WaitToggle* w = std::get_if<WaitToggle>(&c)) {
+        const std::string path = Expand(w->path, vars);
+        const bool on = w->on;
+        WaitFor([&] { return target_.ToggleIsOn(path) == std::optional<bool>(on); }, w->timeout, step.number, Describe(c));
+    }
+}
+
+void Runner::WaitFor(const std::function<bool()>& done, double timeout, int stepNumber, const std::string& what) {
+    const double start = target_.Time();
+    const long cap = target_.Frame() + static_cast<long>(std::ceil(timeout * target_.FramesPerSecond())) + 2;
+    while (!done()) {
+        if (target_.Time() - start >= timeout || target_.Frame() > cap)
+            throw RunError("script step " + std::to_string(stepNumber) + ": " + what + " not seen within " + Fmt(timeout) + " s");
+        target_.Step();
     }
 }
 

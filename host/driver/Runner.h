@@ -2,6 +2,7 @@
 // Plays a script against the running system and the host plug-in.
 #include <functional>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -39,6 +40,14 @@ public:
         throw std::runtime_error("this target cannot render");
     }
     virtual void DestroyUserAvatar() {}
+    // The user interface by scene path ("Canvas/Top bar/OK"); only active objects are found.
+    // A whole tap on the object; whether a click handler took it.
+    virtual bool Tap(const std::string& path) = 0;
+    // Sets the toggle on the object; false when there is no such object or it has no toggle.
+    virtual bool SetToggle(const std::string& path, bool on) = 0;
+    virtual bool IsActive(const std::string& path) const = 0;
+    // Whether the object's toggle is on; nothing when there is no such object or no toggle on it.
+    virtual std::optional<bool> ToggleIsOn(const std::string& path) const = 0;
 };
 
 // A failed step: the one-line reason names the step.
@@ -57,6 +66,8 @@ private:
     void Wait(const WaitCall& wait, int stepNumber);
     void KeepDefaultBundles(const std::string& from);
     void RenderUserStep(const RenderUser& r, const std::map<std::string, std::string>& vars, int stepNumber);
+    // Runs frames until `done` holds; fails naming the step after `timeout` s of engine time.
+    void WaitFor(const std::function<bool()>& done, double timeout, int stepNumber, const std::string& what);
 
     Target& target_;
     HostLink& host_;

@@ -44,8 +44,9 @@ std::string Checked(std::string text, int step) {
 
 Command ParseCommand(const json& item, int step) {
     if (!item.is_object() || item.empty()) Fail(step, "each step must be an object with one command");
-    static const char* kCommands[] = {"send", "frames", "seconds", "waitCall", "tree", "putFile", "print", "hostConfig",
-                                      "defaultBundles", "renderUser"};
+    static const char* kCommands[] = {"send",      "frames",     "seconds",    "waitCall",       "tree",
+                                      "putFile",   "print",      "hostConfig", "defaultBundles", "renderUser",
+                                      "tap",       "setToggle",  "waitObject", "waitToggle"};
     std::string command;
     for (const auto& [key, value] : item.items()) {
         for (const char* known : kCommands) {
@@ -146,6 +147,30 @@ Command ParseCommand(const json& item, int step) {
         if (r.file.empty()) Fail(step, "renderUser needs a PNG file name");
         if (item.contains("timeout")) r.timeout = SecondsOf(item["timeout"], step, "timeout");
         return r;
+    }
+    auto pathOf = [&] {
+        std::string path = Checked(TextOf(v, step, command + "'s path"), step);
+        if (path.empty()) Fail(step, command + " needs an object path");
+        return path;
+    };
+    auto flagOf = [&](const char* key, bool fallback) {
+        if (!item.contains(key)) return fallback;
+        if (!item[key].is_boolean()) Fail(step, command + "'s " + key + " must be true or false");
+        return item[key].get<bool>();
+    };
+    if (command == "tap") {
+        allowOnly({});
+        return Tap{pathOf()};
+    }
+    if (command == "setToggle") {
+        allowOnly({"on"});
+        return SetToggle{pathOf(), flagOf("on", true)};
+    }
+    if (command == "waitObject" || command == "waitToggle") {
+        allowOnly({command == "waitObject" ? "active" : "on", "timeout"});
+        const double timeout = item.contains("timeout") ? SecondsOf(item["timeout"], step, "timeout") : 10;
+        if (command == "waitObject") return WaitObject{pathOf(), flagOf("active", true), timeout};
+        return WaitToggle{pathOf(), flagOf("on", true), timeout};
     }
     allowOnly({});
     return Print{Checked(TextOf(v, step, "print"), step)};
@@ -250,6 +275,16 @@ std::string Describe(const Command& command) {
         std::string operator()(const HostConfig& h) const { return "hostConfig " + h.changes.dump(); }
         std::string operator()(const DefaultBundles& d) const { return "defaultBundles " + d.from; }
         std::string operator()(const RenderUser& r) const { return "renderUser " + r.file; }
+        std::string operator()(const Tap& t) const { return "tap " + quote(t.path); }
+        std::string operator()(const SetToggle& t) const {
+            return "setToggle " + quote(t.path) + (t.on ? " on" : " off");
+        }
+        std::string operator()(const WaitObject& w) const {
+            return "waitObject " + quote(w.path) + (w.active ? " active" : " inactive");
+        }
+        std::string operator()(const WaitToggle& w) const {
+            return "waitToggle " + quote(w.path) + (w.on ? " on" : " off");
+        }
     };
     return std::visit(Visitor{q}, command);
 }

@@ -29,6 +29,15 @@
 //   {"hostConfig": {"gifBundlePath": "${content}/gif/female/gif_female_wave"}}
 //                                         change host configuration keys (texts may name folders); the rest of
 //                                         the configuration and the recorded calls stay
+//   {"tap": "Canvas/Top bar/OK"}          a whole tap on the active object at that scene path; the run fails
+//                                         when no click handler takes it
+//   {"setToggle": "Canvas/.../g_hair_a083", "on": true}
+//                                         sets the toggle on the active object at that path (its listeners run)
+//   {"waitObject": "Canvas/.../Loading", "active": false, "timeout": 10}
+//                                         run frames until the object at that path is active (or, with false,
+//                                         is not: missing or inactive); fails after `timeout` s (default 10)
+//   {"waitToggle": "Canvas/.../g_hair_a083", "on": true, "timeout": 10}
+//                                         run frames until that active object's toggle is on (or off)
 //
 // Texts in send, putFile and print may name folders: ${root} ${userInfo} ${bundleFolder} ${gifSave}
 // ${homeAction} ${film} ${doubleLens} ${gifBundle} ${persistent} ${data} ${script} ${source}, the driver's
@@ -78,8 +87,26 @@ struct Print {
 struct HostConfig {
     nlohmann::json changes;  // an object
 };
+struct Tap {
+    std::string path;
+};
+struct SetToggle {
+    std::string path;
+    bool on = true;
+};
+struct WaitObject {
+    std::string path;
+    bool active = true;
+    double timeout = 10;
+};
+struct WaitToggle {
+    std::string path;
+    bool on = true;
+    double timeout = 10;
+};
 
-using Command = std::variant<Send, Frames, Seconds, WaitCall, Tree, PutFile, Print, HostConfig, DefaultBundles, RenderUser>;
+using Command = std::variant<Send, Frames, Seconds, WaitCall, Tree, PutFile, Print, HostConfig, DefaultBundles, RenderUser,
+                             Tap, SetToggle, WaitObject, WaitToggle>;
 
 struct Step {
     int number = 0;  // 1-based, for messages

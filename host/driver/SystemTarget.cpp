@@ -15,6 +15,8 @@
 #include "platform/render/PngEncoder.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/render/RenderTexture.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Selectable.h"
 
 namespace driver {
 namespace {
@@ -61,6 +63,25 @@ void SystemTarget::Step() {
 double SystemTarget::Time() const { return platform::Time::time(); }
 long SystemTarget::Frame() const { return platform::Time::frameCount(); }
 std::string SystemTarget::Tree() const { return platform::SceneData::DescribeScenes(); }
+
+bool SystemTarget::Tap(const std::string& path) { return platform::ui::EventSystem::Tap(path); }
+
+bool SystemTarget::SetToggle(const std::string& path, bool on) {
+    platform::GameObject* g = platform::GameObject::Find(path);
+    auto* toggle = g ? g->GetComponent<platform::ui::Toggle>() : nullptr;
+    if (!toggle) return false;
+    toggle->SetIsOn(on);
+    return true;
+}
+
+bool SystemTarget::IsActive(const std::string& path) const { return platform::GameObject::Find(path) != nullptr; }
+
+std::optional<bool> SystemTarget::ToggleIsOn(const std::string& path) const {
+    platform::GameObject* g = platform::GameObject::Find(path);
+    auto* toggle = g ? g->GetComponent<platform::ui::Toggle>() : nullptr;
+    if (!toggle) return std::nullopt;
+    return toggle->isOn;
+}
 
 }  // namespace driver
 

@@ -35,6 +35,10 @@ public:
     // background: the framing of the sample avatars' reference images.
     void RenderUserFront(const std::string& pngPath, int size) override;
     void DestroyUserAvatar() override;
+    bool Tap(const std::string& path) override;
+    bool SetToggle(const std::string& path, bool on) override;
+    bool IsActive(const std::string& path) const override;
+    std::optional<bool> ToggleIsOn(const std::string& path) const override;
 
 private:
     double fps_;

@@ -315,12 +315,39 @@ TEST_F(DriverTest, DemoScriptPrintsTheSceneProtocolInOrder) {
         "host: _loadSceneComplete(\"Home\")",
         "host: _loadSceneAssetsComplete(\"Home\")",
     };
-    EXPECT_EQ(sceneCalls, expected) << r.out;
+    ASSERT_GE(sceneCalls.size(), expected.size()) << r.out;
+    EXPECT_EQ(std::vector<std::string>(sceneCalls.begin(), sceneCalls.begin() + static_cast<long>(expected.size())), expected)
+        << r.out;
 
     // At the default 30 frames per second: one frame, then 0.2 s of engine time.
     EXPECT_NEAR(readyTime, 1.0 / 30 + 0.2, 0.5 / 30) << r.out;
     // The Home host messages reached the one permanent Home.
     EXPECT_NE(r.out.find("loadParam=\"Select Clothes\""), std::string::npos) << r.out;
+
+    // The editor's block: a downloaded haircut saved, then an unchanged save, each ending the edit in order.
+    std::vector<std::string> editorCalls;
+    bool inEditor = false;
+    for (const std::string& line : Lines(r.out)) {
+        if (line.rfind("script: editor:", 0) == 0) inEditor = true;
+        if (!inEditor || line.rfind("host: ", 0) != 0) continue;
+        for (const char* name : {"_unityFeatureChangeEvent", "_unityCallNativeAddPage", "_unityCallbacFeatureIsChanged",
+                                 "_setUpComplete", "_wantToBack"})
+            if (line.rfind(std::string("host: ") + name + "(", 0) == 0) editorCalls.push_back(line);
+    }
+    ASSERT_EQ(editorCalls.size(), 8u) << r.out;
+    EXPECT_EQ(editorCalls[0].rfind("host: _unityFeatureChangeEvent(", 0), 0u);
+    EXPECT_NE(editorCalls[0].find("g_hair_a084"), std::string::npos) << editorCalls[0];
+    EXPECT_EQ(editorCalls[1], "host: _unityCallNativeAddPage()");
+    EXPECT_EQ(editorCalls[2].rfind("host: _unityCallbacFeatureIsChanged(\"1\", \"{", 0), 0u) << editorCalls[2];
+    EXPECT_NE(editorCalls[2].find("\\\"femalehaircut\\\":\\\"g_hair_a084\\\""), std::string::npos) << editorCalls[2];
+    EXPECT_EQ(editorCalls[3], "host: _setUpComplete(\"2\")");
+    EXPECT_EQ(editorCalls[4], "host: _wantToBack()");
+    EXPECT_EQ(editorCalls[5], "host: _unityCallbacFeatureIsChanged(\"0\", \"\")");
+    EXPECT_EQ(editorCalls[6], "host: _setUpComplete(\"2\")");
+    EXPECT_EQ(editorCalls[7], "host: _wantToBack()");
+    // The item was fetched from the local content server while its badge showed the progress.
+    EXPECT_NE(r.out.find("script: editor: g_hair_a084 downloading"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("script: editor: g_hair_a084 on the device"), std::string::npos) << r.out;
 }
 
 }  // namespace
@@ -353,6 +380,41 @@ TEST_F(DriverTest, WaitCallMatchesEachCallOnce) {
     EXPECT_EQ(hostLines, (std::vector<std::string>{"host: _loadSceneComplete(\"Home\")",
                                                    "host: _loadSceneAssetsComplete(\"Home\")",
                                                    "host: _loadSceneComplete(\"Home\")"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The user-interface steps: a tap flips a toggle, setToggle sets it, the waits see the object and the toggle
+// change, and a tap on something that is not there ends the run naming the path.
+TEST_F(DriverTest, UserInterfaceStepsByScenePath) {
+    Write(dir / "install" / "scenes" / "Home.json", R"({"objects":[
+        {"name":"Panel","id":1,"children":[
+          {"name":"Switch","id":2,"components":[{"type":"Toggle","id":3,"fields":{"isOn":false}}]},
+          {"name":"Flash","id":4,"components":[{"type":"HideSelf","id":5}]}]}]})");
+    Outcome r = Script({{{"tap", "Panel/Switch"}},
+                        {{"waitToggle", "Panel/Switch"}, {"on", true}, {"timeout", 0.1}},
+                        {{"setToggle", "Panel/Switch"}, {"on", false}},
+                        {{"waitToggle", "Panel/Switch"}, {"on", false}, {"timeout", 0.1}},
+                        {{"waitObject", "Panel/Flash"}, {"active", false}, {"timeout", 2}},
+                        {{"print", "flash gone at ${time}"}}});
+    ASSERT_EQ(r.code, 0) << r.err;
+    double gone = -1;
+    for (const std::string& line : Lines(r.out)) std::sscanf(line.c_str(), "script: flash gone at %lf", &gone);
+    EXPECT_NEAR(gone, 0.3, 0.1) << r.out;
+
+    r = Script({{{"tap", "Panel/Missing"}}});
+    EXPECT_EQ(r.code, 1);
+    ExpectOneLineReason(r, "script step 1: no active object Panel/Missing");
+    r = Script({{{"waitObject", "Panel/Missing"}, {"timeout", 0.2}}});
+    EXPECT_EQ(r.code, 1);
+    ExpectOneLineReason(r, "waitObject \"Panel/Missing\" active not seen within 0.2 s");
+    r = Script({{{"setToggle", "Panel"}}});
+    EXPECT_EQ(r.code, 1);
+    ExpectOneLineReason(r, "no active toggle Panel");
+    r = Script({{{"waitToggle", "Panel/Switch"}, {"on", "yes"}}});
+    EXPECT_EQ(r.code, 2);
 }
 
 }  // namespace

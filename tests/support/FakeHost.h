@@ -66,6 +66,8 @@ private:
     template <Name N>
     static void Text1(const char* a) { Current()->calls.push_back({N.text, {a ? a : ""}}); }
     template <Name N>
+    static void Text2(const char* a, const char* b) { Current()->calls.push_back({N.text, {a ? a : "", b ? b : ""}}); }
+    template <Name N>
     static void None() { Current()->calls.push_back({N.text, {}}); }
 
     static void* Lookup(const char* name) {
@@ -81,6 +83,13 @@ private:
             // Downloads of whole profiles.
             {"_unityDownloadProcess", reinterpret_cast<void*>(&Text1<"_unityDownloadProcess">)},
             {"_unityDownloadDataStatus", reinterpret_cast<void*>(&Text1<"_unityDownloadDataStatus">)},
+            // The editor's end of an edit.
+            {"_unityCallNativeAddPage", reinterpret_cast<void*>(&None<"_unityCallNativeAddPage">)},
+            {"_unityCallbacFeatureIsChanged", reinterpret_cast<void*>(&Text2<"_unityCallbacFeatureIsChanged">)},
+            {"_setUpComplete", reinterpret_cast<void*>(&Text1<"_setUpComplete">)},
+            {"_wantToBack", reinterpret_cast<void*>(&None<"_wantToBack">)},
+            {"_toast", reinterpret_cast<void*>(&Text1<"_toast">)},
+            {"_unityShowReviewPage", reinterpret_cast<void*>(&None<"_unityShowReviewPage">)},
             // The GIF road.
             {"_getCurrentGifBundlePath", reinterpret_cast<void*>(&Get<"_getCurrentGifBundlePath">)},
             {"_getCurrentRenderGifSaveFolder", reinterpret_cast<void*>(&Get<"_getCurrentRenderGifSaveFolder">)},
@@ -91,9 +100,7 @@ private:
             {"_margeGifFromNativeError", reinterpret_cast<void*>(&Text1<"_margeGifFromNativeError">)},
             {"_unityReloadData", reinterpret_cast<void*>(&Text1<"_unityReloadData">)},
             {"_unityAvatatPath", reinterpret_cast<void*>(&Text1<"_unityAvatatPath">)},
-            {"_toast", reinterpret_cast<void*>(&Text1<"_toast">)},
             {"_unityDialogCallback", reinterpret_cast<void*>(&Text1<"_unityDialogCallback">)},
-            {"_wantToBack", reinterpret_cast<void*>(&None<"_wantToBack">)},
         };
         auto it = table.find(name);
         return it == table.end() ? nullptr : it->second;

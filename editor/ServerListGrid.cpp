@@ -1,0 +1,84 @@
+#include "editor/ServerListGrid.h"
+
+#include "assets/NetworkService.h"
+#include "avatar/CharacterProfile.h"
+#include "editor/TopBar.h"
+#include "frame/FileUtility.h"
+#include "frame/Help.h"
+#include "platform/App.h"
+#include "platform/Log.h"
+
+using Tavimo::UI::Setup::TopBar;
+
+std::string ServerListCache::Path(const std::string& sexName, const std::string& listName) {
+    const std::string name = sexName + listName + "jsonData.json";
+    if (!Utils::FileUtility::IsSafeFileName(name)) {
+        platform::Log::Error("ServerListCache refusing list name '" + name + "'");
+        return "";
+    }
+    return platform::App::persistentDataPath() + "/" + name;
+}
+
+std::optional<QFrame::OrderedJson> ServerListCache::Read(const std::string& sexName, const std::string& listName) {
+    return Help::ReadJsonDataWithName(sexName + listName);
+}
+
+bool ServerListCache::Write(const std::string& sexName, const std::string& listName, const QFrame::OrderedJson& list) {
+    const std::string path = Path(sexName, listName);
+    if (path.empty()) return false;
+    std::string error;
+    if (!Utils::FileUtility::WriteTextDurable(path, QFrame::Json::ToJson(list), &error)) {
+        platform::Log::Error("ServerListCache could not write " + path + ": " + error);
+        return false;
+    }
+    return true;
+}
+
+std::string ServerListCache::CurrentSexName() {
+    return Tavimo::Resources::ToString(Tavimo::Resources::CharacterProfile::instance().sex);
+}
+
+TopBar* ServerListGrid::FindTopBar() {
+    if (_topBar) return _topBar.get();
+    if (platform::GameObject* g = platform::GameObject::Find("Top bar")) _topBar = g->GetComponent<TopBar>();
+    return _topBar.get();
+}
+
+void ServerListGrid::RegisterWithTopBar(Kind kind) {
+    if (TopBar* bar = FindTopBar()) bar->RegisterGrid(this, kind);
+}
+
+void ServerListGrid::SetLoadingShown(bool shown) {
+    if (ReqestLoadingGameObject) ReqestLoadingGameObject->SetActive(shown);
+}
+
+void ServerListGrid::SetRetryShown(bool shown) {
+    if (TapTORetryBtObj) TapTORetryBtObj->SetActive(shown);
+}
+
+bool ServerListGrid::RetryShown() const { return TapTORetryBtObj && TapTORetryBtObj->activeSelf(); }
+
+bool ServerListGrid::HoldsList() const { return ResultjsonData && !ResultjsonData->empty(); }
+
+void ServerListGrid::PostListRequest(const std::string& apiPath, const QFrame::StringMap& fields,
+                                     std::function<void(const Tavimo::NetWork::SuccessMap&)> onSuccess,
+                                     std::function<void(const Tavimo::NetWork::FailMap&)> onFail) {
+    platform::Ref<ServerListGrid> self(this);
+    Tavimo::NetWork::NetworkService::PostHttpRequest(
+        apiPath, fields,
+        [self, onSuccess](const Tavimo::NetWork::SuccessMap& result) {
+            if (!self) return;
+            onSuccess(result);
+        },
+        [self, onFail](const Tavimo::NetWork::FailMap& failure) {
+            if (!self) return;
+            onFail(failure);
+        });
+}
+
+void ServerListGrid::Register() {
+    platform::TypeRegistry::Register<ServerListGrid>("ServerListGrid")
+        .Field("ReqestLoadingGameObject", &ServerListGrid::ReqestLoadingGameObject)
+        .Field("TapTORetryBtObj", &ServerListGrid::TapTORetryBtObj)
+        .Field("_topBar", &ServerListGrid::_topBar);
+}

@@ -1,0 +1,21 @@
+#include "editor/SetupBoot.h"
+
+#include "editor/FeatureItemInit.h"
+#include "editor/FeatureTabs.h"
+#include "editor/ServerListGrid.h"
+#include "editor/TopBar.h"
+
+namespace SetupBoot {
+
+void Register() {
+    Tavimo::UI::Setup::TopBar::Register();
+    ClothSelectBg::Register();
+    ServerListGrid::Register();
+    FeatureItemInit::Register();
+    FeatureToggle::Register();
+    FeatureGrid::Register();
+    FeatureTypeInit::Register();
+    ClearItem::Register();
+}
+
+}  // namespace SetupBoot
