@@ -276,56 +276,41 @@ void CharacterAnimationPlayer::SetAnimationData(const std::shared_ptr<AnimationC
     if (auto eyeClip = EyeClipFor(*eyes, *eyeClips)) AnimationExtensions::SetAnimClip(eyes->eyeShapeAnimation(), eyeClip, 0);
 }
 
-void CharacterAnimationPlayer::SetBodyAnimationClip(const std::shared_ptr<AnimationClip>& clip) {
+namespace {
+// The clip onto the animation, as the clip setters and players share it; false (logged with the caller's
+// names) when either is missing. `play` also starts it when nothing plays.
+bool PutClip(Animation* anim, const std::shared_ptr<AnimationClip>& clip, bool play, const char* op, const char* clipName,
+             const char* animName) {
+    const std::string head = std::string("CharacterAnimationPlayer::") + op + " ";
     if (!clip) {
-        Log::Error("CharacterAnimationPlayer::SetBodyAnimationClip bodyAnimClip is null");
-        return;
+        Log::Error(head + clipName + " is null");
+        return false;
     }
-    if (!mBodyAnimation) {
-        Log::Error("CharacterAnimationPlayer::SetBodyAnimationClip mBodyAnimation is null");
-        return;
+    if (!anim) {
+        Log::Error(head + animName + " is null");
+        return false;
     }
-    AnimationExtensions::SetAnimClip(mBodyAnimation.get(), clip, 0);
+    // The new clip takes the old one's place: it plays when nothing else does.
+    AnimationExtensions::SetAnimClip(anim, clip, 0);
+    if (play && !anim->isPlaying()) anim->Play(clip->name);
+    return true;
+}
+}  // namespace
+
+void CharacterAnimationPlayer::SetBodyAnimationClip(const std::shared_ptr<AnimationClip>& clip) {
+    PutClip(mBodyAnimation.get(), clip, false, "SetBodyAnimationClip", "bodyAnimClip", "mBodyAnimation");
 }
 
 void CharacterAnimationPlayer::PlayBodyAnimation(const std::shared_ptr<AnimationClip>& clip) {
-    if (!clip) {
-        Log::Error("CharacterAnimationPlayer::PlayBodyAnimation bodyAnimClip is null");
-        return;
-    }
-    if (!mBodyAnimation) {
-        Log::Error("CharacterAnimationPlayer::PlayBodyAnimation mBodyAnimation is null");
-        return;
-    }
-    // The new clip takes the old one's place: it plays when nothing else does.
-    AnimationExtensions::SetAnimClip(mBodyAnimation.get(), clip, 0);
-    if (!mBodyAnimation->isPlaying()) mBodyAnimation->Play(clip->name);
+    PutClip(mBodyAnimation.get(), clip, true, "PlayBodyAnimation", "bodyAnimClip", "mBodyAnimation");
 }
 
 void CharacterAnimationPlayer::SetHeadAnimationClip(const std::shared_ptr<AnimationClip>& clip) {
-    if (!clip) {
-        Log::Error("CharacterAnimationPlayer::SetHeadAnimationClip headAnimClip is null");
-        return;
-    }
-    if (!headAnimation) {
-        Log::Error("CharacterAnimationPlayer::SetHeadAnimationClip headAnimation is null");
-        return;
-    }
-    AnimationExtensions::SetAnimClip(headAnimation.get(), clip, 0);
+    PutClip(headAnimation.get(), clip, false, "SetHeadAnimationClip", "headAnimClip", "headAnimation");
 }
 
 void CharacterAnimationPlayer::PlayHeadAnimation(const std::shared_ptr<AnimationClip>& clip) {
-    if (!clip) {
-        Log::Error("CharacterAnimationPlayer::PlayHeadAnimation headAnimClip is null");
-        return;
-    }
-    if (!headAnimation) {
-        Log::Error("CharacterAnimationPlayer::PlayHeadAnimation headAnimation is null");
-        return;
-    }
-    // The new clip takes the old one's place: it plays when nothing else does.
-    AnimationExtensions::SetAnimClip(headAnimation.get(), clip, 0);
-    if (!headAnimation->isPlaying()) headAnimation->Play(clip->name);
+    PutClip(headAnimation.get(), clip, true, "PlayHeadAnimation", "headAnimClip", "headAnimation");
 }
 
 void CharacterAnimationPlayer::PlayEyeAnimation(const ClipList* eyeClips) {
