@@ -348,6 +348,15 @@ TEST_F(DriverTest, DemoScriptPrintsTheSceneProtocolInOrder) {
     // The item was fetched from the local content server while its badge showed the progress.
     EXPECT_NE(r.out.find("script: editor: g_hair_a084 downloading"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("script: editor: g_hair_a084 on the device"), std::string::npos) << r.out;
+    // The saved edit is on the avatar: its front view after the edit shows another haircut.
+    const std::string edited = ReadAll(dir / "out" / "user_edited_front.png");
+    platform::DecodedImage after;
+    ASSERT_TRUE(platform::DecodeImage(std::span(reinterpret_cast<const uint8_t*>(edited.data()), edited.size()), after));
+    ASSERT_EQ(after.rgba.size(), image.rgba.size());
+    int changed = 0;
+    for (size_t i = 0; i < after.rgba.size(); i += 4)
+        changed += std::abs(int(after.rgba[i]) - int(image.rgba[i])) + std::abs(int(after.rgba[i + 3]) - int(image.rgba[i + 3])) > 60;
+    EXPECT_GT(changed, 500) << "the new haircut changes the picture";  // about 2,000 pixels differ
 }
 
 }  // namespace
