@@ -209,7 +209,14 @@ struct FieldCodec<std::shared_ptr<A>, std::enable_if_t<!std::is_base_of_v<Compon
         v = std::static_pointer_cast<A>(ctx.assetResolver(j, std::type_index(typeid(A))));
         if (!v) Log::Error("Scene data " + ctx.source + ": unresolved asset " + j.dump());
     }
-    static Json Write(const std::shared_ptr<A>& v) { return v ? Json("asset") : Json(nullptr); }
+    // A named asset reads {"asset": "<its name>"}, so a scene print tells which mesh or texture is on.
+    static Json Write(const std::shared_ptr<A>& v) {
+        if (!v) return Json(nullptr);
+        if constexpr (requires { { v->name } -> std::convertible_to<std::string>; }) {
+            if (!v->name.empty()) return Json{{"asset", std::string(v->name)}};
+        }
+        return Json("asset");
+    }
     static void Copy(const std::shared_ptr<A>& src, std::shared_ptr<A>& dst, const CloneContext&) { dst = src; }
 };
 

@@ -24,7 +24,7 @@ public:
     double Time() const override { return inner_.Time(); }
     long Frame() const override { return inner_.Frame(); }
     double FramesPerSecond() const override { return inner_.FramesPerSecond(); }
-    std::string Tree() const override { return inner_.Tree(); }
+    std::string Tree(const std::string& path = "") const override { return inner_.Tree(path); }
     void CreateUserAvatar(std::function<void()> assembled) override { inner_.CreateUserAvatar(std::move(assembled)); }
     bool UserAvatarShown() const override { return inner_.UserAvatarShown(); }
     void RenderUserFront(const std::string& pngPath, int size) override { inner_.RenderUserFront(pngPath, size); }

@@ -65,8 +65,12 @@ void Runner::Do(const Step& step, const Script& script) {
         }
     } else if (const WaitCall* w = std::get_if<WaitCall>(&c)) {
         Wait(*w, step.number);
-    } else if (std::holds_alternative<Tree>(c)) {
-        std::cout << target_.Tree() << std::flush;
+    } else if (const Tree* t = std::get_if<Tree>(&c)) {
+        const std::string path = Expand(t->path, vars);
+        const std::string tree = target_.Tree(path);
+        if (!path.empty() && tree.empty())
+            throw RunError("script step " + std::to_string(step.number) + ": no active object " + path);
+        std::cout << tree << std::flush;
     } else if (const PutFile* p = std::get_if<PutFile>(&c)) {
         const fs::path to = Expand(p->to, vars);
         std::error_code ec;

@@ -23,7 +23,8 @@ public:
     virtual long Frame() const = 0;
     // Frames per second of the fixed step (the pace in real time).
     virtual double FramesPerSecond() const = 0;
-    virtual std::string Tree() const = 0;
+    // Every loaded scene, or the object at `path` (empty when there is no such active object).
+    virtual std::string Tree(const std::string& path = "") const = 0;
 
     // The user's avatar, for renderUser: made from the settings and assembled; `assembled` runs when all
     // its parts are on. Throws with a reason when it cannot be made.

@@ -101,7 +101,8 @@ Command ParseCommand(const json& item, int step) {
     }
     if (command == "tree") {
         allowOnly({});
-        if (!v.is_boolean() || !v.get<bool>()) Fail(step, "tree takes true");
+        if (v.is_string() && !v.get<std::string>().empty()) return Tree{Checked(v.get<std::string>(), step)};
+        if (!v.is_boolean() || !v.get<bool>()) Fail(step, "tree takes true or an object path");
         return Tree{};
     }
     if (command == "putFile") {
@@ -267,7 +268,7 @@ std::string Describe(const Command& command) {
             }
             return "waitCall " + w.name + args;
         }
-        std::string operator()(const Tree&) const { return "tree"; }
+        std::string operator()(const Tree& t) const { return t.path.empty() ? "tree" : "tree " + quote(t.path); }
         std::string operator()(const PutFile& p) const {
             return "putFile " + (p.from ? *p.from : std::string("(text)")) + " -> " + p.to;
         }

@@ -13,6 +13,7 @@
 //                                         when `timeout` seconds (default 10) pass first, of engine time and
 //                                         of wall-clock time both (downloads run on the wall clock)
 //   {"tree": true}                        print the scene tree with each object's components and fields
+//   {"tree": "Path/To/Object"}            the same for one active object and its children
 //   {"putFile": {"from": "profile.json", "to": "${userInfo}/Character.json"}}
 //   {"putFile": {"text": "{...}", "to": "..."}}   copy a file (relative to the script's folder) or write a text
 //   {"putFile": {"from": "...", "to": "...", "replace": {"http://127.0.0.1:8080/": "${rootUrl}"}}}
@@ -68,7 +69,9 @@ struct WaitCall {
     std::optional<nlohmann::json> args;
     double timeout = 10;
 };
-struct Tree {};
+struct Tree {
+    std::string path;  // empty: every loaded scene
+};
 struct PutFile {
     std::optional<std::string> from, text;
     std::string to;

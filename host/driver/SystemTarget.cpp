@@ -62,7 +62,11 @@ void SystemTarget::Step() {
 
 double SystemTarget::Time() const { return platform::Time::time(); }
 long SystemTarget::Frame() const { return platform::Time::frameCount(); }
-std::string SystemTarget::Tree() const { return platform::SceneData::DescribeScenes(); }
+std::string SystemTarget::Tree(const std::string& path) const {
+    if (path.empty()) return platform::SceneData::DescribeScenes();
+    const platform::GameObject* g = platform::GameObject::Find(path);
+    return g ? platform::SceneData::DescribeTree(*g) : std::string();
+}
 
 bool SystemTarget::Tap(const std::string& path) { return platform::ui::EventSystem::Tap(path); }
 

@@ -26,7 +26,7 @@ public:
     double Time() const override;
     long Frame() const override;
     double FramesPerSecond() const override { return fps_; }
-    std::string Tree() const override;
+    std::string Tree(const std::string& path = "") const override;
     // Through the scene's CharacterSpawner (one is made, with the built-in templates, when the scene has
     // none) and the new avatar's InitAssembleCharacter.
     void CreateUserAvatar(std::function<void()> assembled) override;

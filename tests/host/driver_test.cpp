@@ -348,6 +348,11 @@ TEST_F(DriverTest, DemoScriptPrintsTheSceneProtocolInOrder) {
     // The item was fetched from the local content server while its badge showed the progress.
     EXPECT_NE(r.out.find("script: editor: g_hair_a084 downloading"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("script: editor: g_hair_a084 on the device"), std::string::npos) << r.out;
+    // The tree print of the avatar in the editor names what each part updater put on.
+    const size_t tree = r.out.find("script: editor: the user's avatar with what each part updater applied");
+    ASSERT_NE(tree, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("sharedMesh={\"asset\":\"g_hair_a084_geo\"}", tree), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("sharedMesh={\"asset\":\"g_glasses_a001_geo\"}", tree), std::string::npos) << r.out;
     // The saved edit is on the avatar: its front view after the edit shows another haircut.
     const std::string edited = ReadAll(dir / "out" / "user_edited_front.png");
     platform::DecodedImage after;
@@ -424,6 +429,15 @@ TEST_F(DriverTest, UserInterfaceStepsByScenePath) {
     ExpectOneLineReason(r, "no active toggle Panel");
     r = Script({{{"waitToggle", "Panel/Switch"}, {"on", "yes"}}});
     EXPECT_EQ(r.code, 2);
+
+    // A tree print of one object: its subtree only; a missing object ends the run.
+    r = Script({{{"tree", "Panel/Switch"}}});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("Switch\n  [Toggle] "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Flash"), std::string::npos) << r.out;
+    r = Script({{{"tree", "Panel/Missing"}}});
+    EXPECT_EQ(r.code, 1);
+    ExpectOneLineReason(r, "script step 1: no active object Panel/Missing");
 }
 
 }  // namespace
