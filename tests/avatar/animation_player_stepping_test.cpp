@@ -13,6 +13,7 @@
 #include "platform/EngineFixture.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "support/FakeHost.h"
 
 namespace {
 
@@ -229,6 +230,22 @@ TEST_F(AnimationStepping, LivePlayRunsBodyAndEyeVariantInRealTime) {
     EXPECT_EQ(player->GetPlayingState()->name(), "other");
     EXPECT_FLOAT_EQ(player->GetPlayingState()->time, 0);
     EXPECT_TRUE(player->mBodyAnimation->isPlaying());
+}
+
+TEST_F(AnimationStepping, TheIdleScenarioIsCopiedOnceAndPlayed) {
+    App::SetInstallDataPath(TAVIMO_DATA_DIR);
+    testhost::FakeHost host;  // the profile is read from the host's user folder
+    CharacterAnimationPlayer* player = MakeAvatar();
+    player->PlayDefaultAnimation();
+    Ref<GameObject> idle = player->femaleDefaultAniObj ? player->femaleDefaultAniObj : player->maleDefaultAniObj;
+    ASSERT_TRUE(idle) << "the idle scenario of the profile's sex was copied";
+    ASSERT_TRUE(player->GetPlayingState());
+    const std::string clip = player->GetPlayingState()->name();
+    player->PlayDefaultAnimation();
+    Ref<GameObject> again = player->femaleDefaultAniObj ? player->femaleDefaultAniObj : player->maleDefaultAniObj;
+    EXPECT_EQ(again.get(), idle.get()) << "the copy is kept";
+    EXPECT_EQ(FindObjectsOfType<Scenario>(true).size(), 2u) << "the test stage and one idle copy";
+    EXPECT_EQ(player->GetPlayingState()->name(), clip);
 }
 
 }  // namespace

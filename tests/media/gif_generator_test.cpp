@@ -13,6 +13,7 @@
 #include "avatar/Character.h"
 #include "avatar/CharacterAnimationPlayer.h"
 #include "media/GifGenerator.h"
+#include "media/ImageTaker.h"
 #include "media/MediaBoot.h"
 #include "platform/Log.h"
 #include "platform/Settings.h"
@@ -48,15 +49,16 @@ std::shared_ptr<AnimationClip> Slide(const std::string& name, const std::string&
 }
 
 // The avatar: a skinned ribbon figure with the character, its animation player and an eye-shape updater.
-std::shared_ptr<GameObject> AvatarTemplate() {
+std::shared_ptr<GameObject> AvatarTemplate(bool withEyes = true) {
     Model m = BuildSkinnedFigure({.name = "User", .triangles = 32, .bones = 2, .withClip = false});
-    const int eyes = m.AddNode("Eyes", 0);
+    const int eyes = withEyes ? m.AddNode("Eyes", 0) : -1;
     m.nodes[0].components = Json::array(
         {{{"type", "Animation"}, {"fields", Json::object()}},
          {{"type", "CharacterAnimationPlayer"}, {"id", 100001}, {"fields", Json::object()}},
          {{"type", "Character"}, {"id", 100002}, {"fields", {{"animationPlayer", {{"ref", 100001}}}}}},
          {{"type", "InitAssembleCharacter"}, {"fields", {{"_Character", {{"ref", 100002}}}, {"MysSex", "female"}}}}});
-    m.nodes[static_cast<size_t>(eyes)].components = Json::array({{{"type", "EyeShapeUpdater"}, {"fields", {{"part", "eyeshape"}}}}});
+    if (withEyes)
+        m.nodes[static_cast<size_t>(eyes)].components = Json::array({{{"type", "EyeShapeUpdater"}, {"fields", {{"part", "eyeshape"}}}}});
     return BuildModelTemplate(m, "User");
 }
 
@@ -358,6 +360,79 @@ TEST_F(GifGeneratorTest, OneFrameMatchesReference) {
     EXPECT_LE(MeanDiff(frame.rgba, ref.rgba), kTolerance);
     // Sensitivity: the first frame shows the figure elsewhere.
     EXPECT_GT(MeanDiff(first.rgba, ref.rgba), kTolerance);
+}
+
+TEST_F(GifGeneratorTest, AnAvatarWithoutEyesGivesOneFrameAndCompletes) {
+    auto eyeless = AvatarTemplate(false);
+    ASSERT_TRUE(eyeless);
+    CharacterSpawner::instance()->femaleTemplatePrefab = CharacterSpawner::instance()->maleTemplatePrefab = eyeless;
+    const std::string pack = host_.answers["_getCurrentGifBundlePath"];
+    gen_->MargeGifFromNative("g");
+    ASSERT_TRUE(RunUntilReload());
+    Engine::StepFrames(5);
+    EXPECT_EQ(Protocol(), (std::vector<std::string>{"_margeGifFromNativeReceived(" + pack + ")", "_unityReloadData(" + Out() + ")"}));
+    EXPECT_EQ(OutFiles(), Frames(0));
+    EXPECT_FALSE(gen_->mGifIsGeneratoring);
+    ASSERT_TRUE(Character::user);
+    EXPECT_EQ(Character::user->transform()->parent(), nullptr);
+}
+
+TEST_F(GifGeneratorTest, AHeadPoseStillRebuildsTheAvatar) {
+    gen_->MargeGifFromNative("g");
+    ASSERT_TRUE(RunUntilReload());
+    platform::Ref<Character> before = Character::user;
+    ASSERT_TRUE(before);
+    host_.calls.clear();
+    gen_->MargePngFromNative("x_head_pose_1");
+    ASSERT_TRUE(RunUntilReload());
+    EXPECT_EQ(OutFiles(), Frames(1));
+    EXPECT_EQ(Texts("_unityReloadData"), (std::vector<std::string>{Out()}));
+    EXPECT_FALSE(before) << "the old avatar went";
+    EXPECT_TRUE(Character::user) << "a new one was made for the still";
+}
+
+// The avatar image pass as MediaBoot wires it: the user's avatar rebuilt by the spawner and posed by live play.
+TEST_F(GifGeneratorTest, TheImageTakerPosesTheRebuiltUserAvatar) {
+    auto tpl = BuildModelTemplate(GifTemplate("picture", 1.0f), "picture");
+    ASSERT_TRUE(tpl);
+    auto* taker = GameObject::Create("ImageTaker")->AddComponent<Tavimo::GIF::ImageTaker>();
+    taker->tasks = {{96, 40, "me.png", "picture"}};
+    taker->femaleTemplates = taker->maleTemplates = {tpl};
+    Engine::Step();  // Start: the save folder
+    gen_->MargeGifFromNative("g");  // the user's avatar is made once by a render
+    ASSERT_TRUE(RunUntilReload());
+    platform::Ref<Character> before = Character::user;
+    taker->StartTakingAvatar();
+    const std::string path = taker->saveFolder + "me.png";
+    ASSERT_TRUE(Engine::StepUntil([&] { return !host_.CallsOf("_unityAvatatPath").empty(); }, 60));
+    EXPECT_EQ(Texts("_unityAvatatPath"), (std::vector<std::string>{path}));
+    EXPECT_FALSE(before) << "the pass rebuilds the avatar";
+    ASSERT_TRUE(Character::user);
+    auto* player = Character::user->animationPlayer.get();
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(player->GetPlayingState());
+    EXPECT_EQ(player->GetPlayingState()->name(), "gif_body") << "the scenario was played on the avatar";
+    DecodedImage img;
+    ASSERT_TRUE(DecodeImage(ReadFile(path), img));
+    EXPECT_EQ(img.width, 96);
+    EXPECT_EQ(img.height, 96);
+}
+
+TEST_F(GifGeneratorTest, TheDeveloperToolMakesTheFirstPoseOfEveryTemplate) {
+    PackWriter w;
+    std::string why;
+    for (const std::string name : {"dev_a", "dev_b"}) {
+        auto glb = ExportGlb(GifTemplate(name, 1.0f), &why);
+        ASSERT_FALSE(glb.empty()) << why;
+        w.Add(name, AssetKind::GameObject, name + ".glb", glb);
+    }
+    ASSERT_TRUE(w.WriteFile((dir_ / "packs" / "dev").string(), &why)) << why;
+    UsePack("dev");
+    gen_->creatAnimationPng("");
+    ASSERT_TRUE(Engine::StepUntil([&] { return host_.CallsOf("_unityReloadData").size() >= 2 && !gen_->mGifIsGeneratoring; }, 200));
+    EXPECT_EQ(Texts("_unityReloadData"), (std::vector<std::string>{Out() + "gif/dev_a", Out() + "gif/dev_b"}));
+    for (const std::string name : {"dev_a", "dev_b"}) EXPECT_TRUE(fs::is_regular_file(Out() + "gif/" + name + "/0.png")) << name;
+    EXPECT_TRUE(Texts("_margeGifFromNativeError").empty());
 }
 
 }  // namespace
