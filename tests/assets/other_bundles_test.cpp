@@ -273,3 +273,34 @@ TEST_F(OtherBundlesTest, NetworkLossCancelsAndReportsFailure) {
 }
 
 }  // namespace
+
+// What a failed result does to a pack file of that name already on disk: a time-out leaves it, any other
+// failure deletes it, a result without "result" only reports; none of them completes the run.
+TEST_F(OtherBundlesTest, FailedResultsAndThePackOnDisk) {
+    struct Case {
+        const char* result;  // nullptr: no "result" key
+        bool fileKept;
+    };
+    const Case cases[] = {{"Processing the request Timed Out!", true},
+                          {"Connection Timed Out!", true},
+                          {"saveFail", false},
+                          {"Request Aborted!", false},
+                          {nullptr, true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.result ? k.result : "no result");
+        host.calls.clear();
+        D().DownLoadOrCopyAssetBundle(QFrame::StringMap{{"femalehaircut", Value("g_hair_a910")}}, Callback());
+        ASSERT_TRUE(D().waitingFor().contains(Save("g_hair_a910")));
+        const fs::path file = root / "bundle" / Save("g_hair_a910");
+        std::ofstream(file) << "pack";
+        DownloadResultMap result;
+        result.texts[Help::SAVE_BUNDLE_NAME] = Save("g_hair_a910");
+        if (k.result) result.texts[Help::RESULT] = k.result;
+        D().AssetBunldeDownLoadResult(result);
+        EXPECT_EQ(Events(), (std::vector<std::string>{"status failure"}));
+        EXPECT_EQ(fs::exists(file), k.fileKept);
+        fs::remove(file);
+        NetworkService::CancalRequest();
+        Settle();
+    }
+}

@@ -150,3 +150,21 @@ TEST_F(OwnAvatarTest, SaveCharacterJsonListsTheStoredPartsAndColoursInPartOrder)
 }
 
 }  // namespace
+
+// The end of an assembly shows the hair again unless the profile's suit hides it; an assembly without a
+// caller's callback leaves the hair as it was.
+TEST_F(OwnAvatarTest, TheEndShowsTheHairOnlyForACaller) {
+    WriteOwnProfile(SampleProfile("female"));
+    auto* init = Spawn("FemaleCharacter");
+    ASSERT_TRUE(init);
+    Character* c = init->_Character.get();
+    ASSERT_TRUE(c && c->characterHair);
+    c->characterHair->SetActive(false);
+    init->StartAssembleSelfCharacter();
+    ASSERT_TRUE(Engine::StepUntil([&] { return init->mAssembleCount == 0; }, 5));
+    EXPECT_FALSE(c->characterHair->activeSelf()) << "no callback: the hair keeps its state";
+    int calls = 0;
+    init->StartAssembleSelfCharacter([&] { ++calls; });
+    ASSERT_TRUE(Engine::StepUntil([&] { return calls == 1; }, 5));
+    EXPECT_TRUE(c->characterHair->activeSelf());
+}

@@ -303,3 +303,20 @@ TEST_F(ThumbnailToggleTest, DebuggerFlipsPages) {
     d->OnOK();
     EXPECT_EQ(host.CallsOf("_wantToBack").size(), 1u);
 }
+
+// Each download start nudges the fill by 0.00001, up and down alternately, so it ends where it began.
+TEST_F(ThumbnailToggleTest, EachStartNudgesTheFillAlternately) {
+    manifest.local = {"thumbnails/hair_0"};
+    manifest.meta = {{"thumbnails/hair_0", 1}};
+    auto* cell = Cell<FeatureItemToggle>("thumbnails/hair_0");
+    auto* rect = cell->downloadingImage->gameObject()->AddComponent<ui::RectTransform>();
+    ASSERT_EQ(cell->downloadingImage->rectTransform(), rect);
+    rect->anchoredPosition = {3, 5};
+    Loaded(cell);
+    cell->OnClick();
+    EXPECT_FLOAT_EQ(rect->anchoredPosition.x, 3);
+    EXPECT_NEAR(rect->anchoredPosition.y, 5 - 0.00001f, 1e-6);
+    manifest.tasks["hair_0"]->Complete(false);
+    cell->OnClick();
+    EXPECT_NEAR(rect->anchoredPosition.y, 5, 1e-6);
+}
