@@ -207,6 +207,8 @@ void DownLoadIconImage::DownLoadAssetBunldeWith() {
     netToken_ = NetWorkCheck::netWorkCheckDelegate.Subscribe([self](int index) {
         if (auto* c = self.get()) c->NetWorkChange(index);
     });
+    // Set before the queue is asked: a download it refuses answers at once, and that answer clears the flag.
+    isDownLoading = true;
     DownLoadAssetTypeBundle::instance()->StartDownLoadAssetTyptBundle(
         Help::GetCurrentPlanfromAssetsBundleUrl(assetBundleUrlAll),
         [self](const DownloadResultMap& m) {
@@ -216,7 +218,6 @@ void DownLoadIconImage::DownLoadAssetBunldeWith() {
             if (auto* c = self.get()) c->AssetBunldeLoadProgess(p);
         },
         assetBundleSaveName);
-    isDownLoading = true;
 }
 
 void DownLoadIconImage::AssetBunldeLoadProgess(float progess) {
