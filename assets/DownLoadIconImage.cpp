@@ -170,7 +170,8 @@ void DownLoadIconImage::ShowLoaded() {
     Help::DebugLog("图片加载成功！");
     ComputeSaveName();
     if (Help::IsDefaultBundleName(assetBundleName)) assetBundleSaveName = assetBundleName;
-    const std::string file = Help::GetBundleFilePath(assetBundleSaveName);
+    // A title cell has no pack, so no save name: nothing to look for.
+    const std::string file = assetBundleSaveName.empty() ? "" : Help::GetBundleFilePath(assetBundleSaveName);
     if (!file.empty() && Help::HaveFileExistsWithPath(file)) {
         SetShown(DownLoadBtObj, false);
         showIconNormalColor();
