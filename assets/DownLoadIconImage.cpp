@@ -170,7 +170,8 @@ void DownLoadIconImage::ShowLoaded() {
     Help::DebugLog("图片加载成功！");
     ComputeSaveName();
     if (Help::IsDefaultBundleName(assetBundleName)) assetBundleSaveName = assetBundleName;
-    const std::string file = Help::GetBundleFilePath(assetBundleSaveName);
+    // A title cell has no pack, so no save name: nothing to look for.
+    const std::string file = assetBundleSaveName.empty() ? "" : Help::GetBundleFilePath(assetBundleSaveName);
     if (!file.empty() && Help::HaveFileExistsWithPath(file)) {
         SetShown(DownLoadBtObj, false);
         showIconNormalColor();
@@ -207,6 +208,8 @@ void DownLoadIconImage::DownLoadAssetBunldeWith() {
     netToken_ = NetWorkCheck::netWorkCheckDelegate.Subscribe([self](int index) {
         if (auto* c = self.get()) c->NetWorkChange(index);
     });
+    // Set before the queue is asked: a download it refuses answers at once, and that answer clears the flag.
+    isDownLoading = true;
     DownLoadAssetTypeBundle::instance()->StartDownLoadAssetTyptBundle(
         Help::GetCurrentPlanfromAssetsBundleUrl(assetBundleUrlAll),
         [self](const DownloadResultMap& m) {
@@ -216,7 +219,6 @@ void DownLoadIconImage::DownLoadAssetBunldeWith() {
             if (auto* c = self.get()) c->AssetBunldeLoadProgess(p);
         },
         assetBundleSaveName);
-    isDownLoading = true;
 }
 
 void DownLoadIconImage::AssetBunldeLoadProgess(float progess) {

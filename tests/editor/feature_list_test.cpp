@@ -407,3 +407,77 @@ TEST_F(FeatureCellsTest, HiddenPageHoldsNoCellsAndRebuildsFromTheCache) {
 }
 
 }  // namespace
+
+#include "platform/ui/Layout.h"
+
+namespace {
+
+// The type-list row: asked for once with the sex ("1" for male) ahead of the client's own fields; one tab
+// per type record, only the first on, all in the row's group, the row widened by cell plus spacing each time.
+TEST_F(FeatureListTest, TypeRowFromTheServersTypeList) {
+    Tavimo::Resources::CharacterProfile::instance().sex = Sex::male;
+    const std::string url = "http://api.test/v1/get_body_type_list_info";
+    fake->Answer(url, platform::FakeHttpAnswer::Ok(Reply(OrderedJson::parse(
+                          R"({"body_type":[{"type":"head"},{"type":"haircut","normal_icon":"n"},{"type":"eye"}]})"))));
+    auto tab = platform::GameObject::CreateTemplate("Type tab");
+    tab->AddComponent<platform::ui::RectTransform>();
+    tab->AddComponent<platform::ui::Toggle>()->isOn = true;
+    auto* rowObject = platform::GameObject::Create("Types");
+    rowObject->SetActive(false);
+    auto* rect = rowObject->AddComponent<platform::ui::RectTransform>();
+    rect->sizeDelta = {100, 40};
+    auto* group = rowObject->AddComponent<platform::ui::ToggleGroup>();
+    group->allowSwitchOff = true;
+    auto* layout = rowObject->AddComponent<platform::ui::GridLayoutGroup>();
+    layout->cellSize = {80, 80};
+    layout->spacing = {10, 0};
+    auto* row = rowObject->AddComponent<FeatureTypeInit>();
+    row->featurePrefab = tab;
+    rowObject->SetActive(true);
+    for (int i = 0; i < 5; ++i) {
+        fake->Pump();
+        Frames(1);
+    }
+    ASSERT_EQ(fake->Requests().size(), 1u);
+    const auto& form = fake->Requests()[0].form;
+    ASSERT_FALSE(form.empty());
+    EXPECT_EQ(form.front(), (std::pair<std::string, std::string>{"sex", "1"}));
+    ASSERT_EQ(rowObject->transform().childCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        auto* t = rowObject->transform().GetChild(i)->gameObject()->GetComponent<platform::ui::Toggle>();
+        EXPECT_EQ(t->isOn, i == 0) << i;
+        EXPECT_EQ(t->group.get(), group) << i;
+    }
+    EXPECT_EQ(row->go.get(), rowObject->transform().GetChild(2)->gameObject());
+    EXPECT_FLOAT_EQ(rect->rect().width, 100 + 3 * 90);
+    EXPECT_FLOAT_EQ(rect->rect().height, 40);
+    Tavimo::Resources::CharacterProfile::Reset();
+}
+
+}  // namespace
+
+#include "assets/ResLoader.h"
+#include "frame/Help.h"
+#include "platform/Log.h"
+
+namespace {
+
+// Title cells whose icons are on disk show them without a word of error: a title has no pack to look for.
+TEST_F(FeatureCellsTest, TitleCellIconLoadsCleanly) {
+    auto bytes = platform::Texture2D(2, 2).EncodeToPNG();
+    for (const char* icon : {"http://i/t.png", "http://i/82.png", "http://i/l.png", "http://i/83.png"})
+        Touch("bundle/" + Help::StringToHashCode(icon), std::string(bytes.begin(), bytes.end()));
+    platform::GameObject::Create("ResLoader")->AddComponent<QFrame::ResLoader>();
+    WriteCache("female", "haircut", kList);
+    platform::LogCapture log;
+    Page p = CellPage(AssetType::haircut);
+    p.page->SetActive(true);
+    Frames(2);
+    auto cells = Cells(p);
+    ASSERT_EQ(cells.size(), 4u);
+    EXPECT_TRUE(cells[0]->GetComponent<DownLoadIconImage>()->IconRawImage->texture);
+    EXPECT_TRUE(cells[2]->GetComponent<DownLoadIconImage>()->IconRawImage->texture);
+    for (const auto& line : log.Lines()) EXPECT_NE(line.level, platform::LogLevel::Error) << line.text;
+}
+
+}  // namespace

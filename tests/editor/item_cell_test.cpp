@@ -228,3 +228,20 @@ TEST_F(ItemCellTest, DefaultItemShowsTheDefaultIcon) {
     EXPECT_FALSE(ButtonShown(item));
     EXPECT_FALSE(item->DownLoadBgObj->activeSelf());
 }
+
+// A download the queue refuses at once (the server's name is no plain file name) answers before the tap
+// returns; the cell must not be left marked as downloading, or it would never download again.
+TEST_F(ItemCellTest, DownloadRefusedAtOnceLeavesTheCellFree) {
+    DownLoadIconImage* item = ItemCell("Refused", "g_hair/a083", kUrlA);
+    ASSERT_TRUE(ButtonShown(item));
+    item->DownLoadAssetBunldeWith();
+    EXPECT_FALSE(item->isDownLoading);
+    EXPECT_TRUE(RetryLook(Badge(item)));
+    EXPECT_EQ(NetWorkCheck::netWorkCheckDelegate.Count(), 0);
+    // A second tap is taken again (and refused again), not swallowed as "already downloading".
+    Badge(item)->statusImage->sprite = nullptr;
+    item->DownLoadAssetBunldeWith();
+    EXPECT_TRUE(RetryLook(Badge(item)));
+    EXPECT_FALSE(item->isDownLoading);
+    for (const auto& r : fake->Requests()) EXPECT_EQ(r.url.find("android"), std::string::npos);
+}

@@ -251,3 +251,28 @@ TEST_F(TopBarTest, SelectClothesParameterOpensTheClothesPage) {
 }
 
 }  // namespace
+
+#include "editor/ThumbnailToggle.h"
+
+namespace {
+
+// The statistics text: the suit first, then the profile's parts in order without clothes and empty choices,
+// each as the file-name part without its time stamp.
+TEST_F(TopBarTest, StatisticsNameTheSuitThenTheParts) {
+    auto& profile = Tavimo::Resources::CharacterProfile::instance();
+    profile.sex = Sex::female;
+    profile.selectedFeatures = {{AssetType::top, "packs/g_top_a001"},
+                                {AssetType::haircut, "packs/g_hair_a082_20240101123045"},
+                                {AssetType::eyebrow, ""},
+                                {AssetType::shoe, "packs/g_shoe_a001"},
+                                {AssetType::mouth, "g_mouth_a003"}};
+    ClothesSuitToggle::selectedSuit = "suits/g_suit_a003";
+    auto* b = platform::GameObject::Create("Top bar")->AddComponent<TopBar>();
+    EXPECT_EQ(b->GetCharacterStatisticsJSON(),
+              R"({"sex":"female","features":[{"key":"suit","value":"g_suit_a003"},{"key":"haircut","value":"g_hair_a082"},)"
+              R"({"key":"mouth","value":"g_mouth_a003"}]})");
+    ClothesSuitToggle::selectedSuit.clear();
+    Tavimo::Resources::CharacterProfile::Reset();
+}
+
+}  // namespace
