@@ -26,6 +26,12 @@ void Report(const OnUpdateFrame& cb, bool hasNextFrame) {
     if (cb) cb(hasNextFrame);
 }
 
+// Every stepping ends alike: "no next frame", then one frame for the caller to take the last pose.
+platform::Task ReportEnd(OnUpdateFrame cb) {
+    Report(cb, false);
+    co_await platform::WaitFrame();
+}
+
 }  // namespace
 
 void AnimationExtensions::Play(Animation* anim, const std::shared_ptr<AnimationClip>& clip, float startTime) {
@@ -76,8 +82,7 @@ AnimationState* AnimationExtensions::Freeze(Animation* anim, const std::shared_p
 platform::Task AnimationExtensions::PlayFrameByFrame15To10(platform::Ref<Animation> anim, std::shared_ptr<AnimationClip> clip,
                                                            OnUpdateFrame onUpdateFrame) {
     if (!Freeze(anim.get(), clip, true)) {
-        Report(onUpdateFrame, false);
-        co_await platform::WaitFrame();
+        co_await ReportEnd(onUpdateFrame);
         co_return;
     }
     co_await platform::WaitFrame();
@@ -99,8 +104,7 @@ platform::Task AnimationExtensions::PlayFrameByFrame15To10(platform::Ref<Animati
 platform::Task AnimationExtensions::PlayFrame15To10(platform::Ref<Animation> anim, std::shared_ptr<AnimationClip> clip,
                                                     OnUpdateFrame onUpdateFrame) {
     if (!Freeze(anim.get(), clip, true)) {
-        Report(onUpdateFrame, false);
-        co_await platform::WaitFrame();
+        co_await ReportEnd(onUpdateFrame);
         co_return;
     }
     co_await platform::WaitFrame();
@@ -116,8 +120,7 @@ platform::Task AnimationExtensions::PlayFrame15To10(platform::Ref<Animation> ani
 platform::Task AnimationExtensions::PlayOneFrame15To10(platform::Ref<Animation> anim, std::shared_ptr<AnimationClip> clip,
                                                        OnUpdateFrame onUpdateFrame) {
     if (!Freeze(anim.get(), clip, true)) {
-        Report(onUpdateFrame, false);
-        co_await platform::WaitFrame();
+        co_await ReportEnd(onUpdateFrame);
         co_return;
     }
     co_await platform::WaitFrame();
@@ -128,8 +131,7 @@ platform::Task AnimationExtensions::PlayFrameByFrame15FPS(platform::Ref<Animatio
                                                           bool b3Times, OnUpdateFrame onUpdateFrame, int frameRate) {
     Help::DebugLog("AnimationExtensions::PlayFrameByFrame15FPS frameRate : " + std::to_string(frameRate));
     if (!Freeze(anim.get(), clip, false) || frameRate <= 0) {
-        Report(onUpdateFrame, false);
-        co_await platform::WaitFrame();
+        co_await ReportEnd(onUpdateFrame);
         co_return;
     }
     co_await platform::WaitFrame();
@@ -152,8 +154,7 @@ platform::Task AnimationExtensions::PlayFrameByFrame15FPS(platform::Ref<Animatio
 platform::Task AnimationExtensions::PlayFrameByFrame(platform::Ref<Animation> anim, std::shared_ptr<AnimationClip> clip,
                                                      OnUpdateFrame onUpdateFrame, int frameRate) {
     if (!Freeze(anim.get(), clip, false) || frameRate <= 0) {
-        Report(onUpdateFrame, false);
-        co_await platform::WaitFrame();
+        co_await ReportEnd(onUpdateFrame);
         co_return;
     }
     co_await platform::WaitFrame();

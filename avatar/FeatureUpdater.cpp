@@ -379,9 +379,11 @@ void TextureUpdater::OnLoadComplete(std::shared_ptr<ManifestLoadTask> sender, bo
     updating_ = false;
 }
 
-void TextureUpdater::UpdateSkin(const SkinObject& skinObj, const Color& color) {
+void TextureUpdater::UpdateSkin(const SkinObject& skinObj, const Color& color) { ApplySkinTexture(skinObj, color, "TextureUpdater"); }
+
+void TextureUpdater::ApplySkinTexture(const SkinObject& skinObj, const Color& color, const char* who) {
     if (skinObj.empty()) {
-        Log::Error("TextureUpdater::UpdateSkin skinObj is empty");
+        Log::Error(std::string(who) + "::UpdateSkin skinObj is empty");
         return;
     }
     auto tex = skinObj.texture();
@@ -419,17 +421,7 @@ void EyeballUpdater::OnLoadComplete(std::shared_ptr<ManifestLoadTask> sender, bo
     TextureUpdater::OnLoadComplete(sender, success);
 }
 
-void EyeballUpdater::UpdateSkin(const SkinObject& skinObj, const Color& color) {
-    if (skinObj.empty()) {
-        Log::Error("EyeballUpdater::UpdateSkin skinObj is empty");
-        return;
-    }
-    auto tex = skinObj.texture();
-    if (!tex) return;
-    KeepTexture(tex);
-    ApplyTexture(tex);
-    UpdateColor(color);
-}
+void EyeballUpdater::UpdateSkin(const SkinObject& skinObj, const Color& color) { ApplySkinTexture(skinObj, color, "EyeballUpdater"); }
 
 // ---- head
 

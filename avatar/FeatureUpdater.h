@@ -138,6 +138,8 @@ public:
 protected:
     // Keeps `next` as the last texture, releasing the previous one unless it is the same object.
     void KeepTexture(const std::shared_ptr<platform::Texture2D>& next);
+    // The skin texture step both texture updaters share; `who` heads its log line.
+    void ApplySkinTexture(const SkinObject& skinObj, const platform::Color& color, const char* who);
     virtual void ApplyTexture(const std::shared_ptr<platform::Texture2D>& tex);
 };
 
