@@ -107,6 +107,7 @@ std::vector<ISceneLoadEventHandler*> Home::LiveHandlers() {
 
 bool Home::PollHandlers() {
     for (auto* h : LiveHandlers()) {
+        if (std::find(failedPostLoad_.begin(), failedPostLoad_.end(), h) != failedPostLoad_.end()) continue;
         bool ready = true;
         // A handler that raises must not hold back the notice: log it and count it as ready.
         if (!platform::Engine::Guard("Scene load handler IsReady", [&] { ready = h->IsReady(); })) ready = true;
@@ -136,6 +137,7 @@ void Home::UnregisterLoadEvent(ISceneLoadEventHandler* handler) {
     handlerLives_.erase(std::remove_if(handlerLives_.begin(), handlerLives_.end(),
                                        [&](auto& h) { return h.handler == handler; }),
                         handlerLives_.end());
+    failedPostLoad_.erase(std::remove(failedPostLoad_.begin(), failedPostLoad_.end(), handler), failedPostLoad_.end());
 }
 
 void Home::OnPreLoadScene() {
@@ -143,9 +145,11 @@ void Home::OnPreLoadScene() {
 }
 
 void Home::OnPostLoadScene() {
-    // Each handler on its own: one that raises is logged and the others still get the call.
+    // Each handler on its own: one that raises is logged, counts as ready, and the others still get the call.
+    failedPostLoad_.clear();
     for (auto* h : LiveHandlers())
-        platform::Engine::Guard("Scene load handler OnPostLoadScene", [&] { h->OnPostLoadScene(currentScene); });
+        if (!platform::Engine::Guard("Scene load handler OnPostLoadScene", [&] { h->OnPostLoadScene(currentScene); }))
+            failedPostLoad_.push_back(h);
 }
 
 void Home::ClearCharacterDefaultAssetBundle() {

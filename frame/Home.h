@@ -75,7 +75,7 @@ private:
     platform::Task LoadScenePostProcess();
     platform::Task WaitForAllHandlerReady();
     platform::Task LoadFeatureSelectionScene();
-    // One readiness poll; a handler that raises is logged and counts as ready.
+    // One readiness poll; a handler that raises, here or in its post-load call, is logged and counts as ready.
     bool PollHandlers();
     // The handlers still alive (a handler component destroyed since it registered is skipped).
     std::vector<ISceneLoadEventHandler*> LiveHandlers();
@@ -89,6 +89,8 @@ private:
         bool isComponent;
     };
     std::vector<HandlerLife> handlerLives_;
+    // Handlers whose post-load call raised for the scene being polled: counted as ready without asking.
+    std::vector<ISceneLoadEventHandler*> failedPostLoad_;
 };
 
 // The host's way to ask for a scene: a message to the object that carries this component.

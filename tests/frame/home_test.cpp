@@ -147,21 +147,34 @@ TEST_F(HomeTest, AnotherLoadDuringThePollCancelsTheEarlierAssetsNotice) {
     EXPECT_EQ(host->Count("host: _loadSceneAssetsComplete(\"Sex Selection\")"), 1);
 }
 
-TEST_F(HomeTest, HandlerThatRaisesIsLoggedAndTheNoticeStillComes) {
+TEST_F(HomeTest, HandlerThatRaisesIsLoggedCountsAsReadyAndTheNoticeStillComes) {
+    // A handler that raises counts as ready, even one that would never answer ready after a failed
+    // post-load call: the assets notice comes one frame plus the extra wait after the load, with no timeout.
+    struct Case {
+        bool inPost;
+        int readyAtPoll;
+    };
     Engine::StepFrames(20);
-    for (bool inPost : {true, false}) {
-        auto* h = AddHandler(1);
-        h->throwInPost = inPost;
-        h->throwInReady = !inPost;
+    const char* scenes[] = {"Character Setup", "Home"};
+    int i = 0;
+    for (Case c : {Case{true, 1}, Case{true, 0}, Case{false, 1}}) {
+        auto* h = AddHandler(c.readyAtPoll);
+        h->throwInPost = c.inPost;
+        h->throwInReady = !c.inPost;
         auto* good = AddHandler(1);
         LogCapture log;
         host->calls.clear();
-        std::string scene = inPost ? "Character Setup" : "Home";
+        std::string scene = scenes[i++ % 2];
         Load(scene);
         Engine::StepFrames(20);
-        EXPECT_EQ(host->Count("host: _loadSceneAssetsComplete(\"" + scene + "\")"), 1) << inPost;
+        int loaded = host->FrameOf("host: _loadSceneComplete(\"" + scene + "\")");
+        int assets = host->FrameOf("host: _loadSceneAssetsComplete(\"" + scene + "\")");
+        ASSERT_GE(loaded, 0) << c.inPost << c.readyAtPoll;
+        EXPECT_EQ(assets - loaded, 1 + kExtraFrames) << c.inPost << c.readyAtPoll;
         EXPECT_EQ(good->posts.size(), 1u);  // the handler after the failing one still got its call
+        EXPECT_GE(good->polls, 1);
         EXPECT_GE(log.Count(LogLevel::Error, "exploded"), 1);
+        EXPECT_EQ(log.Count(LogLevel::Error, "Wait scene handlers timeout"), 0);
         home->UnregisterLoadEvent(h);
         home->UnregisterLoadEvent(good);
     }
