@@ -1,8 +1,11 @@
-// Scene objects and components: lifecycle order, weak handles, destruction at the end of the frame,
-// hierarchy queries, exceptions in engine calls, events, scene data, templates and host messages.
+// Scene objects and components: lifecycle order, weak handles, destruction at the end of the frame, the
+// order of one frame, hierarchy queries, exceptions in engine calls, events, scene data, templates and host
+// messages.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "platform/Object.h"
 #include "platform/SceneData.h"
 #include "platform/SceneManager.h"
+#include "platform/Task.h"
 #include "platform/TypeRegistry.h"
 
 using namespace platform;
@@ -270,4 +274,112 @@ TEST_F(ObjectTest, AsyncSceneLoadReplacesTheSceneAndKeepsPermanentObjects) {
     EXPECT_FALSE(goneRef);
     EXPECT_NE(GameObject::Find("Keeper"), nullptr);
     EXPECT_NE(GameObject::Find("InOther"), nullptr);
+}
+
+namespace {
+struct FrameProbe : Component {
+    Ref<GameObject> doomed;
+    void Start() override { Journal().push_back("start"); }
+    void Update() override {
+        Journal().push_back("update");
+        if (doomed) Destroy(doomed.get());
+    }
+    void LateUpdate() override { Journal().push_back("late"); }
+    void Message(const std::string&) { Journal().push_back("host message"); }
+    Task Steps() {
+        for (;;) {
+            co_await WaitFrame();
+            Journal().push_back("task");
+            co_await WaitEndOfFrame();
+            Journal().push_back("end of frame");
+        }
+    }
+};
+struct Doomed : Component {
+    void OnDestroy() override { Journal().push_back("destruction"); }
+};
+}  // namespace
+
+// One step, with something due in every phase, runs them in the documented order.
+TEST_F(ObjectTest, FrameRunsItsStepsInTheFixedOrder) {
+    TypeRegistry::Register<FrameProbe>("FrameProbe").Method("Message", &FrameProbe::Message);
+    auto file = dir_ / "Next.json";
+    std::ofstream(file) << R"({"objects":[]})";
+    SceneManager::RegisterScene("Next", file.string());
+    SceneManager::sceneLoaded().Subscribe([](Scene*, LoadSceneMode) { Journal().push_back("scene loaded"); });
+    Engine::AddFrameHook(FramePhase::Network, [] { Journal().push_back("network"); });
+    Engine::AddFrameHook(FramePhase::Animation, [] { Journal().push_back("animation"); });
+    Engine::AddFrameHook(FramePhase::Render, [] { Journal().push_back("rendering"); });
+    ASSERT_NE(SceneManager::LoadSceneAsync("Next"), nullptr);
+    Engine::StepFrames(SceneManager::kAsyncLoadFrames - 1);
+
+    auto* g = GameObject::Create("FrameProbe");
+    DontDestroyOnLoad(g);
+    auto* probe = g->AddComponent<FrameProbe>();
+    auto* doomed = GameObject::Create("Doomed");
+    DontDestroyOnLoad(doomed);
+    doomed->AddComponent<Doomed>();
+    probe->doomed = doomed;
+    probe->StartCoroutine(probe->Steps());
+    Engine::SendHostMessage("FrameProbe", "Message", "");
+    Journal().clear();
+    Engine::Step();
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"host message", "scene loaded", "network", "start", "update", "task",
+                                                   "animation", "late", "rendering", "end of frame", "destruction"}));
+}
+
+namespace {
+struct Faulty : Component {
+    std::string failIn;
+    std::map<std::string, int> calls;
+    void Hit(const std::string& what) {
+        ++calls[what];
+        if (what == failIn) throw std::runtime_error(what + " failed on purpose");
+    }
+    void Start() override { Hit("Start"); }
+    void LateUpdate() override { Hit("LateUpdate"); }
+    void OnApplicationPause(bool) override { Hit("OnApplicationPause"); }
+    void OnApplicationFocus(bool) override { Hit("OnApplicationFocus"); }
+    void OnApplicationQuit() override { Hit("OnApplicationQuit"); }
+    void OnLowMemory() override { Hit("OnLowMemory"); }
+    void Message(const std::string&) { Hit("Message"); }
+};
+}  // namespace
+
+// An engine call that raises is logged at error level and ends only that call: the same call still
+// reaches the next component, and the engine goes on.
+TEST_F(ObjectTest, EngineCallThatRaisesEndsOnlyThatCall) {
+    TypeRegistry::Register<Faulty>("Faulty").Method("Message", &Faulty::Message);
+    struct Case {
+        std::string call;
+        std::function<void()> trigger;
+    };
+    const std::vector<Case> cases = {
+        {"Start", [] { Engine::Step(); }},
+        {"LateUpdate", [] { Engine::Step(); }},
+        {"OnApplicationPause", [] { Engine::SendApplicationPause(true); }},
+        {"OnApplicationFocus", [] { Engine::SendApplicationFocus(false); }},
+        {"OnApplicationQuit", [] { Engine::SendApplicationQuit(); }},
+        {"OnLowMemory", [] { Engine::SendLowMemory(); }},
+        {"Message",
+         [] {
+             Engine::SendHostMessage("bad", "Message", "");
+             Engine::SendHostMessage("good", "Message", "");
+             Engine::Step();
+         }},
+    };
+    for (const Case& c : cases) {
+        auto* bad = GameObject::Create("bad")->AddComponent<Faulty>();
+        auto* good = GameObject::Create("good")->AddComponent<Faulty>();
+        bad->failIn = c.call;
+        LogCapture log;
+        c.trigger();
+        EXPECT_EQ(log.Count(LogLevel::Error, c.call + " failed on purpose"), 1) << c.call;
+        EXPECT_EQ(bad->calls[c.call], 1) << c.call;
+        EXPECT_EQ(good->calls[c.call], 1) << c.call;
+        Engine::Step();  // the engine goes on
+        EXPECT_EQ(bad->calls["LateUpdate"], good->calls["LateUpdate"]) << c.call;
+        DestroyImmediate(bad->gameObject());
+        DestroyImmediate(good->gameObject());
+    }
 }
