@@ -33,8 +33,10 @@ static void BM_FrameWith1000ObjectsAnd1000Tasks(benchmark::State& state) {
         s->StartCoroutine(s->Tick(&counter));
     }
     platform::Engine::Step();
+    counter = 0;
     for (auto _ : state) platform::Engine::Step();
-    state.counters["task_resumes_per_frame"] = 1000;
+    // Measured, so a task that stopped resuming shows here.
+    state.counters["task_resumes_per_frame"] = static_cast<double>(counter) / static_cast<double>(state.iterations());
     platform::Engine::Shutdown();
 }
 BENCHMARK(BM_FrameWith1000ObjectsAnd1000Tasks)->Unit(benchmark::kMicrosecond);
