@@ -26,6 +26,33 @@ std::string Fmt(double seconds) {
     std::snprintf(text, sizeof text, "%g", seconds);
     return text;
 }
+
+// The time-out of one script wait. It is up once `timeout` has passed on the engine clock (or its frames
+// have run) and on the wall clock both: frames run on the fixed step, but transfers and the content server
+// run on the wall clock, so on a busy machine they get the same time on it.
+class Deadline {
+public:
+    Deadline(const Target& target, double timeout)
+        : target_(target),
+          timeout_(timeout),
+          start_(target.Time()),
+          wallStart_(std::chrono::steady_clock::now()),
+          cap_(target.Frame() + static_cast<long>(std::ceil(timeout * target.FramesPerSecond())) + 2) {}
+    // Asked once a frame; while only the wall clock is short it paces the frames a little.
+    bool Passed() const {
+        if (target_.Time() - start_ < timeout_ && target_.Frame() <= cap_) return false;
+        if (std::chrono::steady_clock::now() - wallStart_ >= std::chrono::duration<double>(timeout_)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return false;
+    }
+
+private:
+    const Target& target_;
+    double timeout_;
+    double start_;
+    std::chrono::steady_clock::time_point wallStart_;
+    long cap_;
+};
 }  // namespace
 
 Runner::Runner(Target& target, HostLink& host, std::map<std::string, std::string> folders, bool echo)
@@ -131,10 +158,9 @@ void Runner::Do(const Step& step, const Script& script) {
 }
 
 void Runner::WaitFor(const std::function<bool()>& done, double timeout, int stepNumber, const std::string& what) {
-    const double start = target_.Time();
-    const long cap = target_.Frame() + static_cast<long>(std::ceil(timeout * target_.FramesPerSecond())) + 2;
+    const Deadline deadline(target_, timeout);
     while (!done()) {
-        if (target_.Time() - start >= timeout || target_.Frame() > cap)
+        if (deadline.Passed())
             throw RunError("script step " + std::to_string(stepNumber) + ": " + what + " not seen within " + Fmt(timeout) + " s");
         target_.Step();
     }
@@ -170,10 +196,9 @@ void Runner::RenderUserStep(const RenderUser& r, const std::map<std::string, std
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
     auto assembled = std::make_shared<bool>(false);
     target_.CreateUserAvatar([assembled] { *assembled = true; });
-    const double start = target_.Time();
-    const long cap = target_.Frame() + static_cast<long>(std::ceil(r.timeout * target_.FramesPerSecond())) + 2;
+    const Deadline deadline(target_, r.timeout);
     while (!*assembled || !target_.UserAvatarShown()) {
-        if (target_.Time() - start >= r.timeout || target_.Frame() > cap) {
+        if (deadline.Passed()) {
             target_.DestroyUserAvatar();
             throw RunError("script step " + std::to_string(stepNumber) + ": the user's avatar was not assembled within " +
                            Fmt(r.timeout) + " s");
@@ -192,9 +217,7 @@ void Runner::RenderUserStep(const RenderUser& r, const std::map<std::string, std
 }
 
 void Runner::Wait(const WaitCall& wait, int stepNumber) {
-    const double start = target_.Time();
-    const auto wallStart = std::chrono::steady_clock::now();
-    const long cap = target_.Frame() + static_cast<long>(std::ceil(wait.timeout * target_.FramesPerSecond())) + 2;
+    const Deadline deadline(target_, wait.timeout);
     int next = cursor_;  // calls before this one were looked at already
     for (;;) {
         const nlohmann::json calls = host_.Calls(next);
@@ -206,13 +229,9 @@ void Runner::Wait(const WaitCall& wait, int stepNumber) {
             return;
         }
         next += static_cast<int>(calls.size());
-        if (target_.Time() - start >= wait.timeout || target_.Frame() > cap) {
-            // Engine time is up; transfers run on the wall clock, so they get the same time on it.
-            if (std::chrono::steady_clock::now() - wallStart >= std::chrono::duration<double>(wait.timeout))
-                throw RunError("script step " + std::to_string(stepNumber) + ": " + Describe(wait) + " not seen within " +
-                               Fmt(wait.timeout) + " s");
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        if (deadline.Passed())
+            throw RunError("script step " + std::to_string(stepNumber) + ": " + Describe(wait) + " not seen within " +
+                           Fmt(wait.timeout) + " s");
         target_.Step();
     }
 }

@@ -67,7 +67,7 @@ private:
     void Wait(const WaitCall& wait, int stepNumber);
     void KeepDefaultBundles(const std::string& from);
     void RenderUserStep(const RenderUser& r, const std::map<std::string, std::string>& vars, int stepNumber);
-    // Runs frames until `done` holds; fails naming the step after `timeout` s of engine time.
+    // Runs frames until `done` holds; fails naming the step once `timeout` s have passed (see Deadline).
     void WaitFor(const std::function<bool()>& done, double timeout, int stepNumber, const std::string& what);
 
     Target& target_;

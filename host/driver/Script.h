@@ -23,7 +23,7 @@
 //                                         bundles that ship with the app (files or suit folders)
 //   {"renderUser": "user_front.png", "timeout": 10}
 //                                         make the user's avatar from the settings, wait until it is assembled
-//                                         (the run fails after `timeout` s of engine time), render its front
+//                                         (the run fails after `timeout` s, as for waitCall), render its front
 //                                         view at 512x512 offscreen into that PNG (relative to ${output}),
 //                                         print the path, and destroy the avatar again
 //   {"print": "some words"}               print a line, for people reading the output
@@ -36,7 +36,8 @@
 //                                         sets the toggle on the active object at that path (its listeners run)
 //   {"waitObject": "Canvas/.../Loading", "active": false, "timeout": 10}
 //                                         run frames until the object at that path is active (or, with false,
-//                                         is not: missing or inactive); fails after `timeout` s (default 10)
+//                                         is not: missing or inactive); fails after `timeout` s (default 10),
+//                                         as for waitCall (waitToggle too)
 //   {"waitToggle": "Canvas/.../g_hair_a083", "on": true, "timeout": 10}
 //                                         run frames until that active object's toggle is on (or off)
 //

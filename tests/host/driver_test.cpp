@@ -161,6 +161,30 @@ TEST_F(DriverTest, WaitCallTimesOutOnEngineTimeAndStopsTheRun) {
     EXPECT_EQ(r.out.find("after the wait"), std::string::npos);
 }
 
+// A wait's time-out is also kept on the wall clock: frames run on the fixed step much faster than real time,
+// while transfers take real time. Each wait that can time out lasts at least its time-out in real time.
+TEST_F(DriverTest, WaitsTimeOutOnTheWallClockToo) {
+    struct Case {
+        json step;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {{{"waitCall", "_neverCalled"}, {"timeout", 1.5}}, "script step 1: waitCall _neverCalled"},
+        {{{"waitObject", "Nowhere"}, {"active", true}, {"timeout", 1.5}}, "script step 1: waitObject \"Nowhere\""},
+        {{{"waitToggle", "Board"}, {"on", true}, {"timeout", 1.5}}, "script step 1: waitToggle \"Board\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step.dump());
+        const auto start = std::chrono::steady_clock::now();
+        Outcome r = Script(json::array({c.step}));
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(r.code, 1);
+        ExpectOneLineReason(r, c.reason);
+        EXPECT_NE(r.err.find("not seen within 1.5 s"), std::string::npos) << r.err;
+        EXPECT_GE(wall, 1.5);
+    }
+}
+
 TEST_F(DriverTest, FramesAndSecondsFollowTheFixedStep) {
     const json steps = {{{"print", "a ${frame}"}},
                         {{"frames", 4}},
