@@ -1046,7 +1046,10 @@ std::vector<uint8_t> ExportGlb(const Model& model, std::string* why) {
     std::string text = doc.dump();
     while (text.size() % 4) text += ' ';
     std::vector<uint8_t> out(glb.begin(), glb.begin() + 12);
-    auto put32 = [&](uint32_t v) { out.insert(out.end(), reinterpret_cast<uint8_t*>(&v), reinterpret_cast<uint8_t*>(&v) + 4); };
+    // Byte by byte, little-endian as GLB wants (a range insert from a local trips g++ 12's -Warray-bounds at -O3).
+    auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
     put32(static_cast<uint32_t>(text.size()));
     out.insert(out.end(), {'J', 'S', 'O', 'N'});
     out.insert(out.end(), text.begin(), text.end());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/Log.h"
 #include "platform/assets/Gltf.h"
@@ -184,13 +185,19 @@ TEST_F(PackTest, BrokenPacksFailCleanlyWithALogLine) {
         {"name not a string", withIndex(R"([{"name":5,"type":"TextAsset","file":"notes.txt"}])")},
         {"deep index", withIndex(std::string(5000, '[') + std::string(5000, ']'))},
     };
+    // Each case from memory and from a file (the archive reader opens the two differently).
     for (const auto& c : cases) {
-        LogCapture log;
-        std::string why;
-        auto pack = AssetPack::OpenBytes(c.bytes, &why);
-        EXPECT_EQ(pack, nullptr) << c.what;
-        EXPECT_FALSE(why.empty()) << c.what;
-        EXPECT_EQ(log.Count(LogLevel::Error, "AssetPack"), 1) << c.what;
+        const std::string file = (dir_ / "broken.pack").string();
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+        for (bool fromFile : {false, true}) {
+            LogCapture log;
+            std::string why;
+            auto pack = fromFile ? AssetPack::OpenFile(file, &why) : AssetPack::OpenBytes(c.bytes, &why);
+            EXPECT_EQ(pack, nullptr) << c.what << (fromFile ? " (file)" : "");
+            EXPECT_FALSE(why.empty()) << c.what << (fromFile ? " (file)" : "");
+            EXPECT_EQ(log.Count(LogLevel::Error, "AssetPack"), 1) << c.what << (fromFile ? " (file)" : "");
+        }
     }
     EXPECT_TRUE(AssetPack::OpenPacks().empty());
 }

@@ -2,13 +2,21 @@
 // host plug-in; and the single-instance rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+
 #include "../platform/EngineFixture.h"
+#include "assets/AssetUtils.h"
+#include "assets/ResLoader.h"
+#include "assets/ResourceManager.h"
+#include "frame/Help.h"
 #include "frame/Home.h"
 #include "frame/FrameServices.h"
 #include "frame/Singletons.h"
 #include "frame/SystemBoot.h"
 #include "platform/Object.h"
 #include "platform/Settings.h"
+#include "platform/assets/Pack.h"
 #include "support/HostPlugin.h"
 
 using namespace platform;
@@ -295,4 +303,71 @@ TEST_F(HomeTest, SingleInstanceRules) {
     Plain::Destroy();
     EXPECT_EQ(Plain::Instance()->value, 0);
     EXPECT_EQ(::Singleton::GetInstance(), ::Singleton::GetInstance());
+}
+
+namespace {
+// Home with a host whose folders lie under this test's own folder, so the search path it adds is its own.
+class HomeAssetsTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        App::SetInstallDataPath(TAVIMO_DATA_DIR);
+        host = std::make_unique<HostPlugin>();
+        ASSERT_TRUE(host->Configure({{"root", (dir_ / "host").string()}}));
+        AssetPack::UnloadAll(true);
+        ASSERT_TRUE(SystemBoot::Start());
+    }
+    void TearDown() override {
+        AssetPack::UnloadAll(true);
+        host.reset();
+        EngineTest::TearDown();
+    }
+    std::unique_ptr<HostPlugin> host;
+};
+}  // namespace
+
+TEST_F(HomeAssetsTest, BundleFolderIsSearchedAndEverySceneLoadEmptiesTheAssetCaches) {
+    Engine::StepFrames(20);
+    const std::string bundles = Help::GetBodyABSaveFolder();
+    ASSERT_EQ(bundles.rfind((dir_ / "host").string(), 0), 0u) << bundles;
+    const auto paths = QFrame::AssetUtils::SearchPaths();
+    EXPECT_NE(std::find(paths.begin(), paths.end(), bundles + "?"), paths.end());
+
+    PackWriter w;
+    w.Add("Notes", AssetKind::TextAsset, "notes.txt", std::string("notes"));
+    ASSERT_TRUE(w.WriteFile(bundles + "hair01"));
+    EXPECT_EQ(QFrame::AssetUtils::FindFile("hair01"), bundles + "hair01");
+
+    // The permanent object carries both caches.
+    auto* rm = QFrame::ResourceManager::instance();
+    auto* loader = QFrame::ResLoader::instance();
+    ASSERT_TRUE(rm && loader);
+    auto notes = rm->LoadAsset<TextAsset>(bundles + "hair01", "Notes");
+    ASSERT_TRUE(notes);
+    auto pack = rm->GetAssetBundleFromCache("hair01");
+    ASSERT_TRUE(pack);
+    Texture2D dot(1, 1);
+    const auto png = dot.EncodeToPNG();
+    const std::string image = (dir_ / "dot.png").string();
+    std::ofstream(image, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    auto tex = loader->LoadTexture(image);
+    ASSERT_TRUE(tex);
+
+    ASSERT_TRUE(Home::instance());
+    Home::instance()->LoadScene("Character Setup");
+    Engine::StepFrames(20);
+    ASSERT_EQ(host->Count("host: _loadSceneComplete(\"Character Setup\")"), 1);
+    // The new scene may fill both caches again; what the old one left is gone.
+    EXPECT_FALSE(notes->alive());  // the pack went with its assets
+    EXPECT_FALSE(pack->loaded());
+    EXPECT_FALSE(rm->HasAssetBundle("hair01"));
+    EXPECT_FALSE(tex->alive());
+    EXPECT_EQ(loader->caches().count(image), 0u);
+    EXPECT_EQ(QFrame::ResourceManager::instance(), rm);
+    EXPECT_EQ(QFrame::ResLoader::instance(), loader);
+    // The next scene opens the pack afresh.
+    auto again = rm->LoadAsset<TextAsset>(bundles + "hair01", "Notes");
+    ASSERT_TRUE(again);
+    EXPECT_NE(again, notes);
+    EXPECT_EQ(again->text, "notes");
 }
