@@ -108,7 +108,7 @@ TEST(PostProcessingProfile, ParsesAndRefuses) {
         std::string why;
         auto p = PostProcessingProfile::FromJson(nlohmann::json::parse(c.json), &why);
         EXPECT_EQ(p != nullptr, c.ok) << c.json;
-        if (!c.ok) EXPECT_FALSE(why.empty()) << c.json;
+        if (!c.ok) { EXPECT_FALSE(why.empty()) << c.json; }
     }
     auto p = PostProcessingProfile::FromJson(nlohmann::json::parse(cases[0].json));
     EXPECT_FLOAT_EQ(p->effects[0].floats.at("_Width"), 3);
