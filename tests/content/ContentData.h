@@ -1,6 +1,7 @@
 #pragma once
 // Reading the generated sample content for tests: packs (zip + index.json), GLB templates and their node
 // components, resolved by id.
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -127,6 +128,23 @@ struct Components {
     mutable std::map<int, Ref> nodes_;
     static json Fields(const json& comp) { return comp.contains("fields") ? comp["fields"] : json::object(); }
 };
+
+// Bind poses equal within float noise.
+inline bool SameMatrices(const std::vector<glm::mat4>& a, const std::vector<glm::mat4>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r)
+                if (std::abs(a[i][c][r] - b[i][c][r]) > 1e-5f) return false;
+    return true;
+}
+
+// The bind poses of a template's meshes on its first skin (the shared skeleton); empty when it has none.
+inline std::vector<glm::mat4> SharedBindPoses(const platform::Model& m) {
+    for (const auto& n : m.nodes)
+        if (n.skin == 0 && n.mesh >= 0) return m.meshes[n.mesh]->bindposes;
+    return {};
+}
 
 inline int FindNodeNamed(const platform::Model& m, const std::string& name) {
     for (size_t i = 0; i < m.nodes.size(); ++i)

@@ -117,6 +117,29 @@ const std::vector<MaterialRule> kRules = {
     {"head", {"Tavemo/Head", "Unlit/Color"}, {"_Mouth", "_MouthColor", "_Beard", "_BeardColor", "_SkinShadow", "_Color", "_OutlineColor"}, "Tavemo/Head", 0.66f},
 };
 
+// A mesh part pack on disk: the listed items, and the garments of the unpacked suit folders.
+struct MeshPack {
+    std::string sex, part, name;
+    fs::path file;
+};
+std::vector<MeshPack> MeshPacks() {
+    std::vector<MeshPack> out;
+    for (const ListedItem& it : FeatureItems())
+        if (kMeshParts.count(it.part)) out.push_back({it.sex, it.part, it.entry.value("res_name", ""), FileOf(AndroidUrl(it.entry))});
+    for (const auto& folder : fs::directory_iterator(ContentDir() / "bundles")) {
+        if (!folder.is_directory()) continue;
+        for (const auto& f : fs::directory_iterator(folder.path())) {
+            const std::string name = f.path().filename().string();
+            const char* part = name.find("bottoms") != std::string::npos ? "bottom"
+                               : name.find("shoes") != std::string::npos  ? "shoe"
+                               : name.find("tops") != std::string::npos   ? "top"
+                                                                          : nullptr;
+            if (part) out.push_back({"", part, name, f.path()});
+        }
+    }
+    return out;
+}
+
 TEST(ContentPacks, MeshPartsCarryTheShadersAndPropertiesOfTheirUpdaters) {
     const platform::Model ref = [] {
         platform::Model m;
@@ -126,18 +149,24 @@ TEST(ContentPacks, MeshPartsCarryTheShadersAndPropertiesOfTheirUpdaters) {
     ASSERT_FALSE(ref.skins.empty());
     std::vector<std::string> bones;
     for (int j : ref.skins[0].joints) bones.push_back(ref.nodes[j].name);
-    for (const ListedItem& it : FeatureItems()) {
+    const std::vector<glm::mat4> bind = SharedBindPoses(ref);
+    ASSERT_EQ(bind.size(), bones.size());
+    const auto packs = MeshPacks();
+    ASSERT_GE(std::count_if(packs.begin(), packs.end(), [](const MeshPack& p) { return p.sex.empty(); }), 12)
+        << "the suits' garments are missing";
+    std::map<std::string, int> keepColour;  // glasses per sex with a material that keeps its own colour
+    for (const MeshPack& it : packs) {
         auto rule = std::find_if(kRules.begin(), kRules.end(), [&](const MaterialRule& r) { return it.part == r.part; });
-        if (rule == kRules.end()) continue;
-        const std::string name = it.entry.value("res_name", "");
-        const Pack pack = Pack::Open(FileOf(AndroidUrl(it.entry)));
+        ASSERT_NE(rule, kRules.end()) << it.part;
+        const std::string& name = it.name;
+        const Pack pack = Pack::Open(it.file);
         platform::Model m;
         std::string why;
         ASSERT_TRUE(pack.Model(name, m, &why)) << name << ": " << why;
         // One skinned renderer on the shared skeleton.
         int meshes = 0;
         bool needed = rule->needs == nullptr;
-        bool glassTinted = false;
+        bool glassTinted = false, keeps = false;
         for (const auto& n : m.nodes) {
             if (n.mesh < 0) continue;
             ++meshes;
@@ -145,7 +174,8 @@ TEST(ContentPacks, MeshPartsCarryTheShadersAndPropertiesOfTheirUpdaters) {
             std::vector<std::string> b;
             for (int j : m.skins[n.skin].joints) b.push_back(m.nodes[j].name);
             EXPECT_EQ(b, bones) << name << ": bone list differs from the shared skeleton";
-            EXPECT_EQ(m.meshes[n.mesh]->bindposes.size(), bones.size()) << name;
+            // The avatar keeps its own bones and bind poses; a part bound otherwise would be drawn out of place.
+            EXPECT_TRUE(SameMatrices(m.meshes[n.mesh]->bindposes, bind)) << name << ": bind poses differ from the shared skeleton";
             for (int mi : n.materials) {
                 const auto& mat = *m.materials[mi];
                 const std::string& sh = mat.shaderName();
@@ -164,13 +194,24 @@ TEST(ContentPacks, MeshPartsCarryTheShadersAndPropertiesOfTheirUpdaters) {
                     if (sh == "Tavemo/Head") { EXPECT_NE(lower.find("head"), std::string::npos) << name << ": head material name"; }
                     if (sh == "Unlit/Color") { EXPECT_NE(lower.find("mouth"), std::string::npos) << name << ": mouth material name"; }
                 }
-                if (it.part == "glass" && (sh == "Tavemo/Glass" || sh == "Tavimo/Glass")) glassTinted = true;
+                if (it.part == "glass") {
+                    const bool glassShader = sh == "Tavemo/Glass" || sh == "Tavimo/Glass";
+                    glassTinted |= glassShader;
+                    // The glass shader takes the chosen colour whatever the name, so "Glasses" alone keeps a colour.
+                    if (mat.name.find("Glasses") != std::string::npos) {
+                        EXPECT_FALSE(glassShader) << name << ": " << mat.name << " would be tinted on " << sh;
+                        keeps = true;
+                    }
+                }
             }
         }
         EXPECT_EQ(meshes, 1) << name;
         EXPECT_TRUE(needed) << name << ": no material on " << (rule->needs ? rule->needs : "");
         if (it.part == "glass") { EXPECT_TRUE(glassTinted) << name << ": glasses need a glass material to take the colour"; }
+        keepColour[it.sex] += keeps;
     }
+    for (const char* sex : {"female", "male"})
+        EXPECT_GT(keepColour[sex], 0) << sex << ": no glasses with a \"Glasses\" material that keeps its colour";
 }
 
 TEST(ContentPacks, EyeShapesAndMakeupAreDataAssetsWithIndicesInRange) {
@@ -185,6 +226,15 @@ TEST(ContentPacks, EyeShapesAndMakeupAreDataAssetsWithIndicesInRange) {
         const auto* gif = comps.First("GifScenario");
         ASSERT_NE(gif, nullptr) << f.path();
         eyeClips = std::min(eyeClips, Components::Fields(gif->comp)["animations"][0]["eyeAnimations"].size());
+    }
+    // The built-in idles play on every avatar too.
+    for (const char* idle : {"FemaleDefaultAnimation", "MaleDefaultAnimation"}) {
+        platform::Model m;
+        ASSERT_TRUE(LoadGlb(ReadAll(ResourcesDir() / "MyHomeAnimation" / (std::string(idle) + ".glb")), m, nullptr)) << idle;
+        const Components comps(m);
+        const auto* scenario = comps.First("Scenario");
+        ASSERT_NE(scenario, nullptr) << idle;
+        eyeClips = std::min(eyeClips, Components::Fields(scenario->comp)["animations"][0]["eyeAnimations"].size());
     }
     ASSERT_NE(eyeClips, SIZE_MAX);
     std::map<std::string, std::set<int>> indices;

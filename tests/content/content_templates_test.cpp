@@ -71,15 +71,6 @@ std::vector<std::string> BoneNames(const platform::Model& m, int skin) {
     return out;
 }
 
-bool SameMatrices(const std::vector<glm::mat4>& a, const std::vector<glm::mat4>& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        for (int c = 0; c < 4; ++c)
-            for (int r = 0; r < 4; ++r)
-                if (std::abs(a[i][c][r] - b[i][c][r]) > 1e-5f) return false;
-    return true;
-}
-
 TEST(ContentTemplates, UpdaterSlotsFollowTheirFamilysOrder) {
     for (const TemplateCase& tc : Templates()) {
         SCOPED_TRACE(tc.name);
@@ -226,12 +217,7 @@ TEST(ContentTemplates, EveryMeshOfEveryTemplateUsesTheSharedSkeleton) {
     const auto bones = BoneNames(ref, 0);
     ASSERT_EQ(bones.size(), 17u);
     EXPECT_EQ(bones.front(), "Hips");
-    std::vector<glm::mat4> bind;
-    for (const auto& n : ref.nodes)
-        if (n.skin == 0 && n.mesh >= 0) {
-            bind = ref.meshes[n.mesh]->bindposes;
-            break;
-        }
+    const std::vector<glm::mat4> bind = SharedBindPoses(ref);
     ASSERT_EQ(bind.size(), bones.size());
     for (const TemplateCase& tc : Templates()) {
         const platform::Model m = LoadTemplate(tc.name);
@@ -379,6 +365,61 @@ TEST(ContentTemplates, EveryTopFitsEveryBottomOfItsSex) {
                 EXPECT_GT(out.y, in.y) << topName << " pokes through " << bottomName << " front or back";
                 EXPECT_GT(Lowest(*top, torso), Lowest(*bottom, torso) + 0.01f) << topName << " hangs out under " << bottomName;
             }
+    }
+}
+
+// The garment meshes of the suits of a sex, by part ("top", "bottom", "shoe") and garment name.
+std::map<std::string, std::map<std::string, std::shared_ptr<platform::Mesh>>> SuitGarmentMeshes(const std::string& sex) {
+    std::map<std::string, std::map<std::string, std::shared_ptr<platform::Mesh>>> out;
+    for (const auto& f : fs::directory_iterator(ContentDir() / "suits" / sex)) {
+        std::string error;
+        auto zip = platform::ZipArchive::OpenFile(f.path(), &error);
+        EXPECT_TRUE(zip) << f.path() << ": " << error;
+        if (!zip) continue;
+        for (const auto& z : zip->Entries()) {
+            const char* part = z.name.find("bottoms") != std::string::npos ? "bottom"
+                               : z.name.find("shoes") != std::string::npos  ? "shoe"
+                               : z.name.find("tops") != std::string::npos   ? "top"
+                                                                            : nullptr;
+            if (!part) continue;
+            std::vector<uint8_t> bytes, glb;
+            platform::Model m;
+            auto inner = zip->Read(z.name, bytes) ? platform::ZipArchive::OpenMemory(bytes) : nullptr;
+            EXPECT_TRUE(inner && inner->Read(z.name + ".glb", glb) && LoadGlb(glb, m, &error)) << z.name << ": " << error;
+            for (const auto& n : m.nodes)
+                if (n.mesh >= 0) out[part][z.name] = m.meshes[n.mesh];
+        }
+    }
+    return out;
+}
+
+TEST(ContentTemplates, HeaviestAvatarOfEachSexStaysUnderTheTriangleBudget) {
+    // The template's node of each mesh part and the part type of the items that replace its mesh.
+    const std::pair<const char*, const char*> kParts[] = {{"Top", "top"},   {"Bottom", "bottom"},  {"Shoe", "shoe"},
+                                                          {"Head", "head"}, {"Hair", "haircut"},   {"Eyebrow", "eyebrow"},
+                                                          {"Glasses", "glass"}};
+    for (const auto& [name, sex] : std::vector<std::pair<std::string, std::string>>{{"FemaleCharacter", "female"}, {"MaleCharacter", "male"}}) {
+        const platform::Model m = LoadTemplate(name);
+        size_t tris = 0;
+        for (const auto& n : m.nodes)
+            if (n.mesh >= 0) tris += m.meshes[n.mesh]->triangleCount();
+        const auto suits = SuitGarmentMeshes(sex);
+        std::string worn;
+        for (const auto& [node, part] : kParts) {
+            // The part's renderer node (the head bone shares the head's name).
+            auto it = std::find_if(m.nodes.begin(), m.nodes.end(), [&](const auto& n) { return n.name == node && n.mesh >= 0; });
+            ASSERT_NE(it, m.nodes.end()) << name << ": no " << node << " mesh";
+            tris -= m.meshes[it->mesh]->triangleCount();
+            auto items = GarmentMeshes(sex, part);
+            if (suits.count(part)) items.insert(suits.at(part).begin(), suits.at(part).end());
+            ASSERT_FALSE(items.empty()) << sex << " " << part;
+            auto heaviest = std::max_element(items.begin(), items.end(), [](const auto& a, const auto& b) {
+                return a.second->triangleCount() < b.second->triangleCount();
+            });
+            tris += heaviest->second->triangleCount();
+            worn += " " + heaviest->first;
+        }
+        EXPECT_LT(tris, 20000u) << sex << " avatar wearing" << worn;
     }
 }
 
