@@ -161,17 +161,16 @@ void EyeShapeUpdater::UpdateMesh(const std::string& filePath, const std::string&
     auto makeup = GetEyelashAndEyeMakeUpMaterials();
     // The running clip of the model now shown, before it is retired.
     eyeShapeAnimation();
-    // Loaded before the current model is retired: a shape that fails to load leaves the eyes as they were.
-    auto loaded = PartLoads::EyeShape(filePath, ab_name);
+    // The shown model goes before the load: a shape that fails to load leaves the avatar without eyes.
+    RetireCurrentModel();
+    eyeShapeAsset = PartLoads::EyeShape(filePath, ab_name);
     platform::Scene* scene = platform::SceneManager::GetActiveScene();
     if (scene && scene->name().find("Character Setup") != std::string::npos) updateChangeEyelash();
-    if (!loaded) {
+    if (!eyeShapeAsset) {
         Log::Error("No game object on asset " + filePath);
         updating_ = false;
         return;
     }
-    RetireCurrentModel();
-    eyeShapeAsset = std::move(loaded);
     ShowModel(makeup, skinColor);
     updating_ = false;
 }

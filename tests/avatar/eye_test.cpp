@@ -81,15 +81,34 @@ TEST_F(EyeTest, EyeShapeSwapKeepsTheClipInStepCarriesTheMakeupAndTakesTheSkinCol
     EXPECT_FALSE(first);
     EXPECT_EQ(shape->eyeShapeAsset->index, 0);
     EXPECT_EQ(ShownEye(a)->sharedMaterial()->GetTexture("_EyeMakeup"), makeup);
+}
 
-    // A shape that fails to load leaves the eyes shown as they were.
-    platform::Ref<GameObject> shown = shape->lastGameObject;
-    const auto asset = shape->eyeShapeAsset;
-    ASSERT_TRUE(Assemble(a.character, AssetType::eyeshape, "eyes_gone", "eyes_gone", "female"));
-    EXPECT_TRUE(shown);
-    EXPECT_TRUE(shown->activeInHierarchy());
-    EXPECT_EQ(shape->eyeShapeAsset, asset);
-    EXPECT_EQ(ShownEye(a)->transform()->parent()->gameObject(), shown.get());
+TEST_F(EyeTest, AShapeThatFailsToLoadLeavesTheAvatarWithoutEyes) {
+    // On the template's own eyes (the first load) and on a loaded shape: the shown model goes first.
+    for (bool loadedBefore : {false, true}) {
+        SCOPED_TRACE(loadedBefore ? "after a loaded shape" : "first load");
+        Avatar a = Started(true);
+        auto* shape = a.Up<EyeShapeUpdater>("eyeshape");
+        if (loadedBefore) {
+            EyeShapePack("eyes_ok", "eyes_ok", 1);
+            ASSERT_TRUE(Assemble(a.character, AssetType::eyeshape, "eyes_ok", "eyes_ok", "female"));
+            ASSERT_TRUE(shape->lastGameObject);
+        }
+        platform::Ref<GameObject> shown = shape->lastGameObject;
+        ASSERT_TRUE(ShownEye(a));
+        ASSERT_TRUE(Assemble(a.character, AssetType::eyeshape, "eyes_gone", "eyes_gone", "female"));
+        EXPECT_TRUE(log.Contains("No game object on asset " + Bundle() + "eyes_gone"));
+        EXPECT_FALSE(shape->eyeShapeAsset);
+        EXPECT_FALSE(shape->lastGameObject);
+        EXPECT_FALSE(shape->oldEyeShapeObj->activeSelf());  // the template's eyes stay hidden, not destroyed
+        EXPECT_TRUE(shape->oldEyeShapeObj);
+        if (loadedBefore) {
+            EXPECT_FALSE(shown);  // the previous copy is gone
+        }
+        EXPECT_EQ(ShownEye(a), nullptr);
+        log.Clear();
+        platform::DestroyImmediate(a.character->gameObject());
+    }
 }
 
 TEST_F(EyeTest, MakeupPicksTheVariantOfTheCurrentEyeShape) {
@@ -143,11 +162,18 @@ TEST_F(EyeTest, EyelashGoesOnTheLashMeshButNeverOnAMeshUpdatersObject) {
     EXPECT_EQ(lash->mainTexture()->GetPixel(0, 0).r, 1);
     EXPECT_EQ(lash->GetColor("_Color"), glm::vec4(0.1f, 0.1f, 0.1f, 1));
     EXPECT_FALSE(veilR->sharedMaterial()->mainTexture());
-    // A failed load keeps the eyelash texture alive.
+    // A failed load keeps the eyelash texture alive; so does the same item again; the next item releases it.
     auto shown = lash->mainTexture();
     ASSERT_TRUE(Assemble(a.character, AssetType::eyelash, "nolash", "nolash", "female"));
     EXPECT_TRUE(shown->alive());
     EXPECT_TRUE(log.Contains("EyelashUpdater::UpdateTexture load error"));
+    ASSERT_TRUE(Assemble(a.character, AssetType::eyelash, "lash1", "lash1", "female"));
+    EXPECT_TRUE(shown->alive());
+    EXPECT_EQ(a.R("OwnLash")->sharedMaterial()->mainTexture(), shown);
+    TexturePack("lash2", "lash2", 2, 2, 2);
+    ASSERT_TRUE(Assemble(a.character, AssetType::eyelash, "lash2", "lash2", "female"));
+    EXPECT_FALSE(shown->alive());
+    EXPECT_EQ(a.R("OwnLash")->sharedMaterial()->mainTexture()->GetPixel(0, 0).r, 2);
 }
 
 TEST_F(EyeTest, TheEditorReappliesTheStoredEyelashAfterAnEyeShapeChange) {
