@@ -34,6 +34,10 @@ void Register() {
     RegisterFeatureUpdaterTypes();
     RegisterEyeUpdaterTypes();
     FrameServices::destroyUser = [] { CharacterSpawner::DestroyUser(); };
+    FrameServices::userAvatar = []() -> platform::GameObject* {
+        Character* user = Character::user.get();
+        return user ? user->gameObject() : nullptr;
+    };
 }
 
 }  // namespace AvatarBoot

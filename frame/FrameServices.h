@@ -4,6 +4,10 @@
 #include <functional>
 #include <string>
 
+namespace platform {
+class GameObject;
+}
+
 struct FrameServices {
     // Empties the asset-pack cache (unloading the packs, and their assets when `unloadAll`).
     static inline std::function<void(bool unloadAll)> clearAssetPackCache;
@@ -15,6 +19,8 @@ struct FrameServices {
     static inline std::function<void()> cancelDownloads;
     // Destroys the user's avatar.
     static inline std::function<void()> destroyUser;
+    // The scene object of the user's avatar, or null when there is none.
+    static inline std::function<platform::GameObject*()> userAvatar;
     // Sets the current sex (0 female, 1 male).
     static inline std::function<void(int sex)> updateSex;
     // The host's feature bundle folder, ending in "/".

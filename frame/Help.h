@@ -179,8 +179,9 @@ public:
     static bool shouldHideHair(const Dictionary& characterDictionary);
 
     // ---- scene helpers
-    // A task: destroys the user's avatar (through FrameServices::destroyUser, when installed), waits 0.1 s,
-    // then marks the avatar as changed ("characterIsChange" = 1). Start it on a component.
+    // A task: when there is a user's avatar, deactivates it and destroys it (FrameServices::userAvatar and
+    // destroyUser, when installed), waits 0.1 s, then marks the avatar as changed ("characterIsChange" = 1).
+    // Start it on a component.
     static platform::Task ClearSelfCharater2();
     // A 128 x 128 texture with the image file decoded into it (taking the image's size). Throws
     // std::runtime_error when the file cannot be read; an undecodable file leaves the 128 x 128 texture.

@@ -13,7 +13,11 @@
 #include "platform/assets/Texture.h"
 
 platform::Task Help::ClearSelfCharater2() {
-    if (FrameServices::destroyUser) FrameServices::destroyUser();
+    // Hidden at once: the destruction itself only takes effect at the end of the frame.
+    if (platform::GameObject* avatar = FrameServices::userAvatar ? FrameServices::userAvatar() : nullptr) {
+        avatar->SetActive(false);
+        if (FrameServices::destroyUser) FrameServices::destroyUser();
+    }
     co_await platform::WaitSeconds(0.1);
     platform::Settings::SetInt(CHARATER_IS_CHANGE, 1);
 }

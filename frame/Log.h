@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "frame/Format.h"
@@ -37,12 +38,12 @@ public:
     template <class M, class... A>
     static void Fatal(const M& message, const A&... args) { Write(LogLevel::Fatal, Build(message, args...)); }
 
-    // The list-of-arguments forms.
-    static void DebugList(std::string_view format, const std::vector<FormatArg>& args) { Write(LogLevel::Debug, FormatList(format, args)); }
-    static void InfoList(std::string_view format, const std::vector<FormatArg>& args) { Write(LogLevel::Info, FormatList(format, args)); }
-    static void WarningList(std::string_view format, const std::vector<FormatArg>& args) { Write(LogLevel::Warning, FormatList(format, args)); }
-    static void ErrorList(std::string_view format, const std::vector<FormatArg>& args) { Write(LogLevel::Error, FormatList(format, args)); }
-    static void FatalList(std::string_view format, const std::vector<FormatArg>& args) { Write(LogLevel::Fatal, FormatList(format, args)); }
+    // The list-of-arguments forms: Info("{0}/{1}", {MakeFormatArg(1), MakeFormatArg("b")}).
+    static void Debug(std::string_view format, const std::vector<FormatArg>& args) { Write(LogLevel::Debug, FormatList(format, args)); }
+    static void Info(std::string_view format, const std::vector<FormatArg>& args) { Write(LogLevel::Info, FormatList(format, args)); }
+    static void Warning(std::string_view format, const std::vector<FormatArg>& args) { Write(LogLevel::Warning, FormatList(format, args)); }
+    static void Error(std::string_view format, const std::vector<FormatArg>& args) { Write(LogLevel::Error, FormatList(format, args)); }
+    static void Fatal(std::string_view format, const std::vector<FormatArg>& args) { Write(LogLevel::Fatal, FormatList(format, args)); }
 
     static void Write(LogLevel level, const std::string& message);
 
@@ -50,6 +51,8 @@ private:
     template <class M, class... A>
     static std::string Build(const M& message, const A&... args) {
         if constexpr (sizeof...(A) == 0) return ToText(message);
+        else if constexpr (sizeof...(A) == 1 && (std::is_same_v<A, std::vector<FormatArg>> && ...))
+            return FormatList(std::string_view(message), args...);  // a named list, not a braced one
         else return Format(std::string_view(message), args...);
     }
 };

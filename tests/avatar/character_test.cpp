@@ -176,11 +176,14 @@ TEST_F(CharacterTest, SpawnerMakesOneUserAndForgetsItOnDestroy) {
     EXPECT_NE(again, u);
     // The app frame reaches it through its service seam.
     ASSERT_TRUE(FrameServices::destroyUser);
+    ASSERT_TRUE(FrameServices::userAvatar);
     platform::Ref<GameObject> last = again->gameObject();
+    EXPECT_EQ(FrameServices::userAvatar(), again->gameObject());
     FrameServices::destroyUser();
     Engine::Step();
     EXPECT_FALSE(Character::user);
     EXPECT_FALSE(last);
+    EXPECT_EQ(FrameServices::userAvatar(), nullptr);
     EXPECT_TRUE(log.Contains("CharacterSpawner DestroyUser"));
 }
 

@@ -132,18 +132,33 @@ struct Runner : platform::Component {};
 
 TEST_F(EngineTest, ClearSelfCharacterDestroysThenMarksTheChange) {
     int destroyed = 0;
-    FrameServices::destroyUser = [&] { ++destroyed; };
+    platform::GameObject* avatar = platform::GameObject::Create("avatar");
+    FrameServices::userAvatar = [&] { return avatar; };
+    // Already hidden when the (end-of-frame) destruction is asked for.
+    FrameServices::destroyUser = [&] {
+        EXPECT_FALSE(avatar->activeSelf());
+        ++destroyed;
+    };
     platform::Settings::DeleteKey("characterIsChange");
     auto* r = platform::GameObject::Create("r")->AddComponent<Runner>();
     r->StartCoroutine(Help::ClearSelfCharater2());
     EXPECT_EQ(destroyed, 1);
+    EXPECT_FALSE(avatar->activeSelf());
     EXPECT_FALSE(platform::Settings::HasKey("characterIsChange"));
     platform::Engine::StepFrames(2);  // 0.067 s at 1/30 s frames
     EXPECT_FALSE(platform::Settings::HasKey("characterIsChange"));
     platform::Engine::StepFrames(2);
     EXPECT_EQ(platform::Settings::GetInt("characterIsChange"), 1);
+    // Without a user's avatar nothing is destroyed, and the flag is still set.
+    avatar = nullptr;
+    platform::Settings::DeleteKey("characterIsChange");
+    r->StartCoroutine(Help::ClearSelfCharater2());
+    EXPECT_EQ(destroyed, 1);
+    platform::Engine::StepFrames(4);
+    EXPECT_EQ(platform::Settings::GetInt("characterIsChange"), 1);
     FrameServices::destroyUser = nullptr;
-    // Without an avatar service the flag is still set.
+    FrameServices::userAvatar = nullptr;
+    // Without the avatar services too.
     platform::Settings::DeleteKey("characterIsChange");
     r->StartCoroutine(Help::ClearSelfCharater2());
     platform::Engine::StepFrames(4);

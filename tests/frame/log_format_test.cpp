@@ -79,10 +79,14 @@ TEST(QFrameLog, ReplaceableAndMissingHelper) {
     auto recorder = std::make_shared<Recorder>();
     QFrame::Log::SetLogHelper(recorder);
     QFrame::Log::Fatal("f");
-    QFrame::Log::WarningList("{0}/{1}", {QFrame::MakeFormatArg(1), QFrame::MakeFormatArg("b")});
-    ASSERT_EQ(recorder->got.size(), 2u);
+    // The list-of-arguments form, braced and as a named list.
+    QFrame::Log::Warning("{0}/{1}", {QFrame::MakeFormatArg(1), QFrame::MakeFormatArg("b")});
+    const std::vector<QFrame::FormatArg> args{QFrame::MakeFormatArg(2)};
+    QFrame::Log::Error("n{0}", args);
+    ASSERT_EQ(recorder->got.size(), 3u);
     EXPECT_EQ(recorder->got[0].first, QFrame::LogLevel::Fatal);
-    EXPECT_EQ(recorder->got[1].second, "1/b");
+    EXPECT_EQ(recorder->got[1], std::make_pair(QFrame::LogLevel::Warning, std::string("1/b")));
+    EXPECT_EQ(recorder->got[2], std::make_pair(QFrame::LogLevel::Error, std::string("n2")));
     QFrame::Log::SetLogHelper(nullptr);
     try {
         QFrame::Log::Info("x");
