@@ -430,7 +430,8 @@ void NetworkService::OnRequestFinished(platform::HttpExchange& x) {
 
 std::string NetworkService::getTimeString() {
     using namespace std::chrono;
-    return std::to_string(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+    // To the nearest millisecond, halves to even (chrono's round), not cut off.
+    return std::to_string(round<milliseconds>(system_clock::now().time_since_epoch()).count());
 }
 
 void NetworkService::setSaveResultValue(const std::string& url, SaveResultAction action) {

@@ -97,7 +97,7 @@ public:
     // Empties the current-request list, the queue and the per-URL callbacks, and clears the running flag.
     // A transfer already running goes on; whatever it delivers at its end is dropped.
     static void CancalRequest();
-    // Milliseconds since 1970-01-01 UTC, in decimal.
+    // Milliseconds since 1970-01-01 UTC, rounded to the nearest (halves to even), in decimal.
     static std::string getTimeString();
 
     static void setSaveResultValue(const std::string& url, SaveResultAction action);

@@ -1,5 +1,6 @@
 // 200 files of 64 KiB from the local content server through the download queue (its 100 ms wait switched
-// off), pumped the way the frame loop pumps. Reports files per second and the longest main-thread pump.
+// off), pumped the way the frame loop pumps. Reports files per second, the longest main-thread pump and the
+// frame in which all 200 are asked for.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -41,10 +42,11 @@ void BM_DownloadQueue200x64KiB(benchmark::State& state) {
     auto http = std::make_shared<platform::CurlHttpTransport>();
     platform::HttpClient::SetTransport(http);
 
-    double longestMs = 0;
+    double longestMs = 0, enqueueMs = 0;
     std::int64_t files = 0;
     for (auto _ : state) {
         int ok = 0, ended = 0;
+        auto asked = std::chrono::steady_clock::now();
         for (int i = 0; i < 200; ++i) {
             const std::string name = "p" + std::to_string(i);
             NetworkService::DownloadFileForAsset(
@@ -55,6 +57,8 @@ void BM_DownloadQueue200x64KiB(benchmark::State& state) {
                 },
                 [](float) {}, ProgessType::fulldose, (root / "bundle").string() + "/", name);
         }
+        // All 200 asked for in one frame: that frame's own length.
+        enqueueMs = std::max(enqueueMs, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count());
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (ended < 200 && std::chrono::steady_clock::now() < deadline) {
             auto t0 = std::chrono::steady_clock::now();
@@ -70,6 +74,7 @@ void BM_DownloadQueue200x64KiB(benchmark::State& state) {
     }
     state.counters["files_per_s"] = benchmark::Counter(static_cast<double>(files), benchmark::Counter::kIsRate);
     state.counters["longest_pump_ms"] = longestMs;
+    state.counters["enqueue_frame_ms"] = enqueueMs;
     platform::HttpClient::SetTransport(nullptr);
     NetworkService::Reset();
     NetworkService::queueWaitMs = 100;

@@ -1,6 +1,7 @@
 // The API client and the download queue, over the scripted transport (and once over the real one).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -164,6 +165,9 @@ TEST_F(NetworkServiceTest, ReplyEnvelope) {
         {"null data", FakeHttpAnswer::Ok(R"({"code":200,"data":null})"), true, "null"},
         {"server error code", FakeHttpAnswer::Ok(R"({"code":500,"data":null,"err_msg":"bad type"})"), false, "bad type"},
         {"http error", FakeHttpAnswer::Status(404, "Not Found", "nope"), false, "nope"},
+        {"http error with an envelope", FakeHttpAnswer::Status(404, "Not Found", R"({"code":404,"err_msg":"gone"})"), false,
+         R"({"code":404,"err_msg":"gone"})"},
+        {"not modified", FakeHttpAnswer::Status(304, "Not Modified", R"({"code":"200","data":"same"})"), true, R"("same")"},
         {"not json", FakeHttpAnswer::Ok("<html>"), false, "Malformed reply"},
         {"not an object", FakeHttpAnswer::Ok("[1,2]"), false, "Malformed reply"},
         {"no code", FakeHttpAnswer::Ok(R"({"data":1})"), false, "Malformed reply"},
@@ -174,6 +178,7 @@ TEST_F(NetworkServiceTest, ReplyEnvelope) {
         {"connect time-out", FakeHttpAnswer::NoResponse(HttpEndState::ConnectionTimedOut, "t"), false, "Connection Timed Out!"},
         {"processing time-out", FakeHttpAnswer::Broken("{\"co", HttpEndState::TimedOut, "t"), false,
          "Processing the request Timed Out!"},
+        {"aborted", FakeHttpAnswer::Broken("{\"co", HttpEndState::Aborted, ""), false, "Request Aborted!"},
     };
     for (auto& k : cases) {
         SCOPED_TRACE(k.name);
@@ -266,6 +271,23 @@ TEST_F(NetworkServiceTest, DownloadProgressAndPlacement) {
     EXPECT_TRUE(r.disableCache);
     EXPECT_EQ(r.rangeFrom, -1);
     EXPECT_EQ(waits, (std::vector<int>{100, 100})) << "each call waits once, behind the seam";
+}
+
+// The stamp is the clock rounded to the nearest millisecond: it never falls below the rounded time before the
+// call (a cut-off stamp does, whenever the clock stands in the second half of a millisecond).
+TEST_F(NetworkServiceTest, TimeStringRoundsToTheNearestMillisecond) {
+    using namespace std::chrono;
+    auto rounded = [] { return round<milliseconds>(system_clock::now().time_since_epoch()).count(); };
+    for (int i = 0; i < 2000; ++i) {
+        const long long before = rounded();
+        const std::string text = NetworkService::getTimeString();
+        const long long after = rounded();
+        ASSERT_FALSE(text.empty());
+        ASSERT_TRUE(std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) << text;
+        const long long stamp = std::stoll(text);
+        ASSERT_GE(stamp, before);
+        ASSERT_LE(stamp, after);
+    }
 }
 
 // The settings keys of a download (stamp + name) are gone once it ends, whatever the end.
@@ -383,15 +405,27 @@ TEST_F(NetworkServiceTest, OtherAvatarSuitUnpacks) {
     std::string value = "http://ios.test/suit_a.zip,http://cdn.test/suit_a.zip,suit_a.zip";
     std::string folder = Help::GetSaveBundleName(value);
     ASSERT_FALSE(folder.empty());
+    // A readable archive whose second entry fails its checksum: the first entry is written before the failure.
+    std::vector<std::uint8_t> bad = testzip::Make({{"tops.pack", "T", testzip::Item::File, true},
+                                                   {"bottoms.pack", std::string(64, 'B'), testzip::Item::File, true}},
+                                                  root / "bad.zip");
+    const std::string run(64, 'B');
+    auto at = std::search(bad.begin(), bad.end(), run.begin(), run.end());
+    ASSERT_NE(at, bad.end());
+    *(at + 10) = 'X';
     struct Case {
         const char* name;
         std::string body;
         std::string result;
         bool folderExists;
+        bool halfMadeBefore;  // a folder of that name is already there, left by an earlier broken unpack
     };
-    for (auto& k : std::vector<Case>{{"good", std::string(zip.begin(), zip.end()), Help::SUCCES, true},
-                                     {"broken", "PK\x03\x04 not really", Help::Fail, false}}) {
+    for (auto& k : std::vector<Case>{{"good", std::string(zip.begin(), zip.end()), Help::SUCCES, true, false},
+                                     {"broken", "PK\x03\x04 not really", Help::Fail, false, false},
+                                     {"bad checksum over a half-made folder", std::string(bad.begin(), bad.end()), Help::Fail,
+                                      false, true}}) {
         SCOPED_TRACE(k.name);
+        if (k.halfMadeBefore) nettest::WriteFile(root / "bundle" / folder / "tops.pack", "T");
         fake->Answer("http://cdn.test/suit_a.zip", FakeHttpAnswer::Ok(k.body));
         DownloadOutcome o;
         NetworkService::DownloadFileForOtherCharater("http://cdn.test/suit_a.zip", KeyValuePair{"femalesuit", value},
@@ -405,6 +439,11 @@ TEST_F(NetworkServiceTest, OtherAvatarSuitUnpacks) {
             EXPECT_EQ(ReadFile(root / "bundle" / folder / "tops.pack"), "T");
         }
         EXPECT_TRUE(TempFiles().empty());
+        std::vector<std::string> left;
+        for (auto& e : fs::directory_iterator(root / "bundle")) left.push_back(e.path().filename().string());
+        std::erase(left, "temp");
+        if (k.folderExists) std::erase(left, folder);
+        EXPECT_TRUE(left.empty()) << "left in the bundle folder: " << left.front();
         std::error_code ec;
         fs::remove_all(root / "bundle" / folder, ec);
     }
@@ -475,18 +514,22 @@ TEST_F(NetworkServiceTest, NoResponseRaisesNoNetworkAndMovesOn) {
 TEST_F(NetworkServiceTest, ImmediateAnswers) {
     for (std::string name : {"../escape", "a/b", "", "..", "/abs"}) {
         SCOPED_TRACE(name);
+        log.Clear();
         DownloadOutcome u;
         Download("http://cdn.test/x", name, u);
         ASSERT_EQ(u.results.size(), 1u);
         EXPECT_EQ(u.results[0].Get(Help::RESULT), Help::Fail);
+        EXPECT_EQ(log.Count(LogLevel::Error, "NetworkService::DownLoadFile name is not a plain file name: '" + name + "'"), 1);
     }
     for (std::string value : {"a,http://cdn.test/s.zip,../../s.zip", "a,http://cdn.test/s.zip,s/../../x.zip"}) {
         SCOPED_TRACE(value);
+        log.Clear();
         DownloadOutcome u;
         NetworkService::DownloadFileForOtherCharater("http://cdn.test/s.zip", KeyValuePair{"malesuit", value}, u.Saver(),
                                                      u.Progress(), ProgessType::augmenter, Bundle(), "s_1");
         ASSERT_EQ(u.results.size(), 1u);
         EXPECT_EQ(u.results[0].Get(Help::RESULT), Help::Fail);
+        EXPECT_EQ(log.Count(LogLevel::Error, "NetworkService::DownLoadFile name is not a plain file name: '" + value + "'"), 1);
     }
     EXPECT_TRUE(fake->Requests().empty());
     EXPECT_FALSE(fs::exists(root / "bundle" / "temp")) << "no file or folder touched";
@@ -600,10 +643,21 @@ TEST_F(NetworkServiceTest, LoopbackSuitAndBrokenDownloads) {
     ASSERT_EQ(suit.results.size(), 1u);
     EXPECT_EQ(suit.results[0].Get(Help::RESULT), Help::SUCCES);
     EXPECT_EQ(ReadFile(root / "bundle" / folder / "shoes.pack"), "S");
+    // The stalled server gives up after its stall and drops the connection, so both breaks are errors.
+    const std::map<std::string, std::string> expected = {
+        {"missing_pack", "Request finished Successfully, but the server sent an error. Status Code: 404-Not Found Message: no such file"},
+        {"stalled_pack", "Request Finished with Error! "},
+        {"dropped_pack", "Request Finished with Error! "},
+    };
     for (auto& entry : broken) {
         SCOPED_TRACE(entry.first);
         ASSERT_EQ(entry.second.results.size(), 1u);
-        EXPECT_NE(entry.second.results[0].Get(Help::RESULT), Help::SUCCES);
+        const std::string result = entry.second.results[0].Get(Help::RESULT);
+        EXPECT_EQ(result.rfind(expected.at(entry.first), 0), 0u) << result;
+        EXPECT_EQ(entry.second.results[0].Has(Help::ASSETS_NAME), entry.first == "missing_pack");
+        if (entry.first == "missing_pack") {
+            EXPECT_TRUE(entry.second.progress.empty()) << "an error page is no progress";
+        }
         EXPECT_FALSE(fs::exists(root / "bundle" / (entry.first + "_1")));
     }
     EXPECT_TRUE(TempFiles().empty()) << "no partial file stays";
