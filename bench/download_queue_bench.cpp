@@ -29,7 +29,9 @@ void BM_DownloadQueue200x64KiB(benchmark::State& state) {
     fs::create_directories(root / "data");
     std::string data(64 * 1024, '\0');
     for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 31 + 7);
-    for (int i = 0; i < 200; ++i) std::ofstream(root / "content/packs" / ("p" + std::to_string(i)), std::ios::binary) << data;
+    // Names are built by appending: g++ 12 at -O3 warns falsely about "p" + std::to_string(i).
+    const auto packName = [](int i) { return std::string("p").append(std::to_string(i)); };
+    for (int i = 0; i < 200; ++i) std::ofstream(root / "content/packs" / packName(i), std::ios::binary) << data;
     tavimo_host::ContentServer server(root / "content");
     server.Start();
     testhost::FakeHost host;
@@ -48,7 +50,7 @@ void BM_DownloadQueue200x64KiB(benchmark::State& state) {
         int ok = 0, ended = 0;
         auto asked = std::chrono::steady_clock::now();
         for (int i = 0; i < 200; ++i) {
-            const std::string name = "p" + std::to_string(i);
+            const std::string name = packName(i);
             NetworkService::DownloadFileForAsset(
                 server.url() + "packs/" + name, {},
                 [&](const DownloadResultMap& m) {
@@ -69,7 +71,7 @@ void BM_DownloadQueue200x64KiB(benchmark::State& state) {
         if (ok < 200) state.SkipWithError("downloads failed or did not end");
         files += ok;
         state.PauseTiming();
-        for (int i = 0; i < 200; ++i) fs::remove(root / "bundle" / ("p" + std::to_string(i)));
+        for (int i = 0; i < 200; ++i) fs::remove(root / "bundle" / packName(i));
         state.ResumeTiming();
     }
     state.counters["files_per_s"] = benchmark::Counter(static_cast<double>(files), benchmark::Counter::kIsRate);

@@ -85,7 +85,9 @@ bool Settings::Open(const std::filesystem::path& file) {
     }
     sqlite3_busy_timeout(s.db, 2000);
     Exec(s.db, "PRAGMA journal_mode=WAL");
-    Exec(s.db, "PRAGMA synchronous=FULL");
+    // A commit reaches the journal file before its setter returns, so a killed process loses nothing;
+    // syncing the disk is left to Save, which keeps per-frame progress writes off the disk's sync time.
+    Exec(s.db, "PRAGMA synchronous=NORMAL");
     Exec(s.db, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value)");
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(s.db, "SELECT key, kind, value FROM prefs", -1, &st, nullptr);
@@ -148,7 +150,8 @@ void Settings::DeleteAll() {
 void Settings::Save() {
     auto& s = S();
     std::lock_guard lock(s.mutex);
-    if (s.db) sqlite3_wal_checkpoint_v2(s.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    // A full checkpoint syncs the journal and then the database file.
+    if (s.db) sqlite3_wal_checkpoint_v2(s.db, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
 }
 
 }  // namespace platform

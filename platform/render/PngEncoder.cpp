@@ -32,11 +32,12 @@ std::vector<uint8_t> EncodeRgbaPng(std::span<const uint8_t> rgba, int width, int
     const size_t stride = static_cast<size_t>(width) * 4;
     for (int y = 0; y < height; ++y)
         rows[y] = const_cast<png_bytep>(rgba.data() + stride * static_cast<size_t>(bottomUp ? height - 1 - y : y));
+    out.reserve(stride * height / 4);
+    // Nothing set before this point is changed after it, so a jump back finds every local intact.
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         return {};
     }
-    out.reserve(stride * height / 4);
     png_set_write_fn(png, &out, AppendBytes, Flush);
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
