@@ -34,35 +34,34 @@ platform::Task ReportEnd(OnUpdateFrame cb) {
 
 }  // namespace
 
-void AnimationExtensions::Play(Animation* anim, const std::shared_ptr<AnimationClip>& clip, float startTime) {
+namespace {
+
+// Replaces the player's current clip by `clip` at `startTime`; the two callers log their own texts.
+bool PutClip(Animation* anim, const std::shared_ptr<AnimationClip>& clip, float startTime, const char* noAnim,
+             const char* noClip) {
     if (!anim) {
-        Log::Error("scenario anim error");
-        return;
+        Log::Error(noAnim);
+        return false;
     }
     if (!clip) {
-        Log::Error("scenario clip error");
-        return;
+        Log::Error(noClip);
+        return false;
     }
     if (anim->clip) anim->RemoveClip(anim->clip->name);
     anim->AddClip(clip, clip->name);
     anim->clip = clip;
     if (AnimationState* s = anim->GetState(clip->name)) s->time = startTime;
-    anim->Play(clip->name);
+    return true;
+}
+
+}  // namespace
+
+void AnimationExtensions::Play(Animation* anim, const std::shared_ptr<AnimationClip>& clip, float startTime) {
+    if (PutClip(anim, clip, startTime, "scenario anim error", "scenario clip error")) anim->Play(clip->name);
 }
 
 void AnimationExtensions::SetAnimClip(Animation* anim, const std::shared_ptr<AnimationClip>& clip, float startTime) {
-    if (!anim) {
-        Log::Error("AnimationExtensions::scenario anim is null");
-        return;
-    }
-    if (!clip) {
-        Log::Error("AnimationExtensions::scenario clip is null");
-        return;
-    }
-    if (anim->clip) anim->RemoveClip(anim->clip->name);
-    anim->AddClip(clip, clip->name);
-    anim->clip = clip;
-    if (AnimationState* s = anim->GetState(clip->name)) s->time = startTime;
+    PutClip(anim, clip, startTime, "AnimationExtensions::scenario anim is null", "AnimationExtensions::scenario clip is null");
 }
 
 AnimationState* AnimationExtensions::Freeze(Animation* anim, const std::shared_ptr<AnimationClip>& clip, bool removeCurrent) {
