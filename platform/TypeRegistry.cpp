@@ -5,6 +5,7 @@
 #include "platform/Engine.h"
 #include "platform/Resources.h"
 #include "platform/SceneData.h"
+#include "platform/ar/ArSession.h"
 #include "platform/assets/AssetLayer.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Ui.h"
@@ -79,6 +80,7 @@ void RegisterPlatformTypes() {
     RegisterAssetLayer();
     RegisterRenderTypes();
     ui::RegisterUiTypes();
+    ar::RegisterArTypes();
 }
 
 // ---- references
