@@ -2,7 +2,9 @@
 // recorded and change nothing.
 #include <gtest/gtest.h>
 
+#include "ar/CharacterController.h"
 #include "ar/ScriptedARAdapter.h"
+#include "avatar/Character.h"
 #include "platform/Engine.h"
 #include "tests/ar/ArFixture.h"
 
@@ -111,4 +113,22 @@ TEST_F(ArSceneTest, ScriptedAdapterFromSceneData) {
     ASSERT_NE(c, nullptr);
     EXPECT_NE(dynamic_cast<ScriptedARAdapter*>(c), nullptr);
     EXPECT_EQ(c->typeName(), "ScriptedARAdapter");
+}
+
+// With the avatar controller over it, the user's avatar hides while the timeline's scene is lost and comes
+// back at its own size when it is tracked again.
+TEST_F(ArSceneTest, ControllerHidesTheAvatarWhileTheTimelineIsLost) {
+    UseTimeline(R"({"phases": [{"at": 0, "state": "tracked"}, {"at": 0.5, "state": "lost"}, {"at": 1.0, "state": "tracked"}]})");
+    MakeSpawner();
+    GameObject::Create("Adapter")->AddComponent<ScriptedARAdapter>();
+    GameObject::Create("AvatarRoot")->AddComponent<Tavimo::AR::CharacterController>();
+    Engine::Step();
+    ASSERT_TRUE(Tavimo::Characters::Character::user);
+    for (int frame = 0; frame < 45; ++frame) {
+        Engine::Step();
+        const bool tracked = Expected({{0, true}, {0.5, false}, {1.0, true}}, ArSession::time());
+        EXPECT_EQ(Tavimo::Characters::Character::user->transform()->localScale(),
+                  tracked ? platform::Vector3::one() : platform::Vector3::zero())
+            << "at " << ArSession::time();
+    }
 }
