@@ -157,6 +157,29 @@ TEST_F(ArTest, CameraImageIsDrawnFullScreenFromFramesOrAColour) {
     EXPECT_TRUE(Shoot(rig->backgroundCamera(), 40, 40).All({0, 128, 255, 255}));
 }
 
+// The picture stands upright and unmirrored: its top-left quarter is drawn at the target's top left.
+TEST_F(ArTest, CameraImageIsUprightAndUnmirrored) {
+    ASSERT_TRUE(platform::RenderDevice::Acquire()) << platform::RenderDevice::failureReason();
+    const Rgba8 tl{250, 0, 0, 255}, tr{0, 250, 0, 255}, bl{0, 0, 250, 255}, br{250, 250, 250, 255};
+    std::vector<uint8_t> rgba;  // rows top-down
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const Rgba8 c = y < 4 ? (x < 4 ? tl : tr) : (x < 4 ? bl : br);
+            rgba.insert(rgba.end(), {c.r, c.g, c.b, c.a});
+        }
+    const auto png = platform::EncodePng(rgba, 8, 8);
+    fs::create_directories(dir_ / "cam");
+    std::ofstream(dir_ / "cam" / "0.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    UseTimeline(R"({"cameraImage": {"folder": "cam"}})");
+    auto* rig = GameObject::Create("Rig")->AddComponent<ArCameraRig>();
+    Engine::Step();
+    const Shot s = Shoot(rig->backgroundCamera(), 64, 64);  // read back bottom-up
+    EXPECT_EQ(s.At(16, 48), tl);
+    EXPECT_EQ(s.At(48, 48), tr);
+    EXPECT_EQ(s.At(16, 16), bl);
+    EXPECT_EQ(s.At(48, 16), br);
+}
+
 // A disabled background camera leaves its picture undrawn rather than over the screen; a frame that cannot
 // be read is logged once and the one before stays.
 TEST_F(ArTest, CameraImageStaysBehindItsCameraAndSurvivesABrokenFrame) {
