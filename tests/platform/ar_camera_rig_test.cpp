@@ -13,6 +13,9 @@
 #include "platform/ar/ArSession.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/render/RenderTexture.h"
+#include "platform/App.h"
+#include "platform/assets/Material.h"
+#include "platform/assets/Mesh.h"
 #include "platform/ArFixture.h"
 
 using namespace artest;
@@ -178,6 +181,37 @@ TEST_F(ArTest, CameraImageIsUprightAndUnmirrored) {
     EXPECT_EQ(s.At(48, 48), tr);
     EXPECT_EQ(s.At(16, 16), bl);
     EXPECT_EQ(s.At(48, 16), br);
+}
+
+// On the screen the scene camera's drawing lies over the camera image: the image camera draws first and
+// culls the scene, the scene camera clears only depth.
+TEST_F(ArTest, SceneIsDrawnOverTheCameraImageOnTheScreen) {
+    ASSERT_TRUE(platform::RenderDevice::Acquire()) << platform::RenderDevice::failureReason();
+    platform::App::SetScreenSize(64, 64);
+    const Rgba8 image{30, 140, 60, 255};
+    WritePng(dir_ / "cam" / "0.png", image);
+    UseTimeline(R"({"cameraImage": {"folder": "cam"}, "device": [{"at": 0, "position": [0, 0, -5]}]})");
+    GameObject::Create("Rig")->AddComponent<ArCameraRig>();
+    Engine::Step();
+    // A red quad 1 m wide at the origin, 5 m in front of the device.
+    platform::DrawItem quad;
+    quad.mesh = std::make_shared<platform::Mesh>();
+    quad.mesh->vertices = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}};
+    quad.mesh->normals.assign(4, glm::vec3(0, 0, -1));
+    quad.mesh->uv = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    quad.mesh->submeshes = {{0, 1, 2, 1, 3, 2}};
+    quad.mesh->RecalculateBounds();
+    auto mat = std::make_shared<platform::Material>("Unlit/Color");
+    mat->SetColor("_Color", glm::vec4(1, 0, 0, 1));
+    quad.materials = {mat};
+    platform::Graphics::DrawMesh(quad);
+    platform::Graphics::RenderScreenCameras();
+    Shot s;
+    s.w = s.h = 64;
+    ASSERT_TRUE(platform::RenderTexture::screen().ReadPixelsBottomUp(s.px));
+    EXPECT_EQ(s.At(32, 32), (Rgba8{255, 0, 0, 255})) << "the scene in the middle";
+    EXPECT_EQ(s.At(2, 2), image) << "the camera image around it";
+    EXPECT_EQ(s.At(61, 61), image);
 }
 
 // A disabled background camera leaves its picture undrawn rather than over the screen; a frame that cannot
