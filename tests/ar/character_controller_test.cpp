@@ -238,6 +238,12 @@ TEST_F(ArTest, DoubleScenesMakeNoAvatarDoNoHidingAndDragAnythingButTheHitPlane) 
     Gestures::On_DragEnd.Invoke(G(1, other));
     EXPECT_EQ(adapter->calls, (V{"dragStart", "drag 2,0", "dragEnd"}));
     EXPECT_EQ(log.Count(LogLevel::Error, "gesture.pickedObject====Avatar 2"), 2);
+    // Nothing picked is not the ground plane: accepted, and named "null" in the line.
+    adapter->calls.clear();
+    Gestures::On_DragStart.Invoke(G(1));
+    Gestures::On_Drag.Invoke(G(1, nullptr, {3, 0}));
+    EXPECT_EQ(adapter->calls, (V{"dragStart", "drag 3,0"}));
+    EXPECT_EQ(log.Count(LogLevel::Error, "gesture.pickedObject====null"), 2);
 }
 
 TEST_F(ArTest, DebugAdapterFitsTheClipPlanesAroundTheAvatarCentre) {
