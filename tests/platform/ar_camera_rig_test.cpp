@@ -238,4 +238,17 @@ TEST_F(ArStandInTest, CameraImageStaysBehindItsCameraAndSurvivesABrokenFrame) {
     Engine::StepFrames(6);  // into frame 1 and back towards 0 within the loop
     EXPECT_EQ(capture.Count(platform::LogLevel::Error, "1.png not a readable image"), 1);
     EXPECT_TRUE(Shoot(rig->backgroundCamera(), 32, 32).All(green));
+
+    // A broken first frame: the default grey until a frame reads.
+    platform::DestroyImmediate(rig->gameObject());
+    WriteText(dir_ / "broken" / "0.png", "not a png either");
+    WritePng(dir_ / "broken" / "1.png", green);
+    UseTimeline(R"({"cameraImage": {"folder": "broken", "fps": 10}})", "broken.json");
+    rig = GameObject::Create("Rig2")->AddComponent<ArCameraRig>();
+    Engine::Step();
+    EXPECT_EQ(rig->shownFrame(), -1);
+    EXPECT_TRUE(Shoot(rig->backgroundCamera(), 16, 16).All({64, 64, 64, 255}));
+    Engine::StepFrames(3);
+    EXPECT_EQ(rig->shownFrame(), 1);
+    EXPECT_TRUE(Shoot(rig->backgroundCamera(), 16, 16).All(green));
 }
