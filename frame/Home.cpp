@@ -7,6 +7,7 @@
 #include "frame/HomeNative.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/Resources.h"
 #include "platform/Settings.h"
 
 using platform::Log;
@@ -66,7 +67,8 @@ void Home::OnSceneLoaded(platform::Scene*, platform::LoadSceneMode) {
     Help::DebugLog(currentScene + " load complete");
     if (FrameServices::clearAssetPackCache) FrameServices::clearAssetPackCache(true);
     if (FrameServices::clearTextureCache) FrameServices::clearTextureCache();
-    // Unused assets are freed with their last reference here; there is no collector to run.
+    // What the old scene alone held goes now; memory is freed with the last reference, no collector to run.
+    platform::Resources::UnloadUnusedAssets();
     isLoading = false;
     onLoadComplete.Invoke();
     StartCoroutine(LoadScenePostProcess());
@@ -195,6 +197,7 @@ void Home::Register() {
         .Field("loadParam", &Home::loadParam)
         .Field("onLogout", &Home::onLogout)
         .Field("onLoadComplete", &Home::onLoadComplete)
+        .Field("onFocus", &Home::onFocus)
         .Field("isLoading", &Home::isLoading)
         .Field("lastTime", &Home::lastTime)
         .Field("curTime", &Home::curTime)

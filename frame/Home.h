@@ -12,6 +12,7 @@
 #include "platform/SceneManager.h"
 #include "platform/Task.h"
 #include "platform/TypeRegistry.h"
+#include "platform/ui/Selectable.h"
 
 class Home : public Utils::MonoSingleton<Home> {
 public:
@@ -35,7 +36,9 @@ public:
     std::string loadParam;
     platform::PersistentEvent onLogout;
     platform::PersistentEvent onLoadComplete;
-    platform::Event<bool> onFocus;  // focus event other components subscribe to; Home never raises it
+    // An event with one flag: scene data binds listeners to it, code adds them with AddListener.
+    using FocusEvent = platform::ui::ValueEvent<bool>;
+    FocusEvent onFocus;  // focus event other components subscribe to; Home never raises it
     bool isLoading = false;
     std::vector<ISceneLoadEventHandler*> sceneLoadEventHandlers;
     double lastTime = 0;
