@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "frame/FileUtility.h"
 #include "frame/FrameServices.h"
 #include "frame/Help.h"
 #include "frame/HomeNative.h"
@@ -33,6 +34,11 @@ void Home::Awake() {
     if (FrameServices::addAssetSearchPath && FrameServices::bodyBundleSaveFolder)
         FrameServices::addAssetSearchPath(FrameServices::bodyBundleSaveFolder() + "?", false);
     // The in-app log viewer is left out of this build: there is no screen to show it on.
+    // A kill during a write of Character.json leaves its temporary file; the first start after it removes it.
+    if (IsRememberedInstance()) {
+        const std::string folder = Help::GetCurrentUserInfoFolder();
+        if (!folder.empty() && folder != "/") Utils::FileUtility::RemoveStaleTemporaries(folder + Help::CharacterJsonName);
+    }
 }
 
 void Home::Start() { lastTime = platform::Time::time(); }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "../platform/EngineFixture.h"
 #include "assets/AssetUtils.h"
 #include "assets/ResLoader.h"
@@ -436,4 +438,36 @@ TEST_F(EngineTest, HomeFocusEventIsBoundFromSceneData) {
     EXPECT_EQ(code, (std::vector<bool>{true, false}));
     home->onFocus.RemoveAllListeners();
     EXPECT_EQ(log.Count(LogLevel::Error, "onFocus"), 0);
+}
+
+// A run killed while writing Character.json leaves "Character.json.tmp-<pid>-<n>" in the user-info folder;
+// the next start removes those and nothing else of that folder.
+TEST_F(EngineTest, StartRemovesStaleProfileTemporariesOnly) {
+    App::SetInstallDataPath(TAVIMO_DATA_DIR);
+    HostPlugin host;
+    ASSERT_TRUE(host.Configure({{"root", (dir_ / "host").string()}}));
+    const std::filesystem::path user = dir_ / "host" / "userinfo";
+    std::filesystem::create_directories(user);
+    struct Case {
+        std::string name;
+        bool removed;
+    };
+    const std::vector<Case> cases = {
+        {"Character.json.tmp-4242-123456789", true},
+        {"Character.json.tmp-1-0", true},
+        {"Character.json", false},
+        {"Character.json.tmp-", false},
+        {"Character.json.tmp-4242", false},
+        {"Character.json.tmp-4242-12x", false},
+        {"Character.json.tmp-abc-1", false},
+        {"Character.json.tmp-" + std::to_string(::getpid()) + "-7", false},  // this process's own write
+        {"Other.json.tmp-4242-1", false},
+        {"notes.txt", false},
+        {"xCharacter.json.tmp-4242-1", false},
+    };
+    for (const Case& c : cases) std::ofstream(user / c.name) << "x";
+    std::filesystem::create_directories(user / "Character.json.tmp-5-5");  // a folder is never ours
+    ASSERT_TRUE(SystemBoot::Start());
+    for (const Case& c : cases) EXPECT_EQ(std::filesystem::exists(user / c.name), !c.removed) << c.name;
+    EXPECT_TRUE(std::filesystem::is_directory(user / "Character.json.tmp-5-5"));
 }
