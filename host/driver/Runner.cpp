@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "frame/Help.h"
+#include "platform/App.h"
 
 namespace driver {
 namespace {
@@ -154,6 +155,11 @@ void Runner::Do(const Step& step, const Script& script) {
         const std::string path = Expand(w->path, vars);
         const bool on = w->on;
         WaitFor([&] { return target_.ToggleIsOn(path) == std::optional<bool>(on); }, w->timeout, step.number, Describe(c));
+    } else if (const Reachability* r = std::get_if<Reachability>(&c)) {
+        using platform::NetworkReachability;
+        platform::App::SetInternetReachability(r->network == "none"    ? NetworkReachability::NotReachable
+                                               : r->network == "carrier" ? NetworkReachability::ReachableViaCarrierDataNetwork
+                                                                         : NetworkReachability::ReachableViaLocalAreaNetwork);
     }
 }
 

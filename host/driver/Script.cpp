@@ -46,7 +46,7 @@ Command ParseCommand(const json& item, int step) {
     if (!item.is_object() || item.empty()) Fail(step, "each step must be an object with one command");
     static const char* kCommands[] = {"send",      "frames",     "seconds",    "waitCall",       "tree",
                                       "putFile",   "print",      "hostConfig", "defaultBundles", "renderUser",
-                                      "tap",       "setToggle",  "waitObject", "waitToggle"};
+                                      "tap",       "setToggle",  "waitObject", "waitToggle",     "reachability"};
     std::string command;
     for (const auto& [key, value] : item.items()) {
         for (const char* known : kCommands) {
@@ -173,6 +173,13 @@ Command ParseCommand(const json& item, int step) {
         if (command == "waitObject") return WaitObject{pathOf(), flagOf("active", true), timeout};
         return WaitToggle{pathOf(), flagOf("on", true), timeout};
     }
+    if (command == "reachability") {
+        allowOnly({});
+        const std::string network = TextOf(v, step, "reachability");
+        if (network != "none" && network != "local" && network != "carrier")
+            Fail(step, "reachability must be \"none\", \"local\" or \"carrier\"");
+        return Reachability{network};
+    }
     allowOnly({});
     return Print{Checked(TextOf(v, step, "print"), step)};
 }
@@ -286,6 +293,7 @@ std::string Describe(const Command& command) {
         std::string operator()(const WaitToggle& w) const {
             return "waitToggle " + quote(w.path) + (w.on ? " on" : " off");
         }
+        std::string operator()(const Reachability& r) const { return "reachability " + r.network; }
     };
     return std::visit(Visitor{q}, command);
 }

@@ -40,6 +40,8 @@
 //                                         as for waitCall (waitToggle too)
 //   {"waitToggle": "Canvas/.../g_hair_a083", "on": true, "timeout": 10}
 //                                         run frames until that active object's toggle is on (or off)
+//   {"reachability": "none"}              the device's network from now on: "none", "local" (Wi-Fi or LAN,
+//                                         the start value) or "carrier" (mobile data)
 //
 // Texts in send, putFile and print may name folders: ${root} ${userInfo} ${bundleFolder} ${gifSave}
 // ${homeAction} ${film} ${doubleLens} ${gifBundle} ${persistent} ${data} ${script} ${source}, the driver's
@@ -109,8 +111,12 @@ struct WaitToggle {
     double timeout = 10;
 };
 
+struct Reachability {
+    std::string network;  // "none", "local" or "carrier"
+};
+
 using Command = std::variant<Send, Frames, Seconds, WaitCall, Tree, PutFile, Print, HostConfig, DefaultBundles, RenderUser,
-                             Tap, SetToggle, WaitObject, WaitToggle>;
+                             Tap, SetToggle, WaitObject, WaitToggle, Reachability>;
 
 struct Step {
     int number = 0;  // 1-based, for messages

@@ -224,6 +224,35 @@ TEST_F(DriverTest, RealTimeRunsOnTheWallClock) {
     EXPECT_GE(wall, 0.19);
 }
 
+// The reachability step sets the device's network; the network watch of a scene reports it the next frame.
+TEST_F(DriverTest, ReachabilityStepSetsTheDevicesNetwork) {
+    Write(dir / "install" / "scenes" / "Home.json",
+          R"({"objects":[{"name":"Net","id":1,"components":[{"type":"NetWorkCheck","id":2}]}]})");
+    struct Case {
+        std::string network;
+        int status;
+    };
+    const Case cases[] = {{"none", 0}, {"carrier", 2}, {"local", 1}};
+    json steps = json::array({{{"frames", 1}}, {{"tree", "Net"}}});
+    for (const Case& c : cases) {
+        steps.push_back({{"reachability", c.network}});
+        steps.push_back({{"frames", 1}});
+        steps.push_back({{"tree", "Net"}});
+    }
+    Outcome r = Script(steps, {"--no-server"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<int> seen;
+    for (const std::string& line : Lines(r.out)) {
+        const auto at = line.find("lastNetWorkStatus=");
+        if (at != std::string::npos) seen.push_back(std::atoi(line.c_str() + at + 18));
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 0, 2, 1})) << r.out;
+
+    Outcome bad = Script({{{"reachability", "wifi"}}}, {"--no-server"});
+    EXPECT_EQ(bad.code, 2);
+    ExpectOneLineReason(bad, "reachability must be");
+}
+
 TEST_F(DriverTest, PutFileAndTreeUseTheHostFolders) {
     Write(dir / "profile.json", "{\"femalehaircut\":\"h01\"}");
     Write(dir / "host.json", R"({"userInfoFolder": "people/me", "did": "dev-9"})");
