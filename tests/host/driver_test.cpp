@@ -253,6 +253,26 @@ TEST_F(DriverTest, ReachabilityStepSetsTheDevicesNetwork) {
     ExpectOneLineReason(bad, "reachability must be");
 }
 
+// The save loop writes Character.json and the setting once a round and says so after each round.
+TEST_F(DriverTest, SaveLoopWritesTheProfileAndSaysEachRound) {
+    Outcome r = Script({{{"saveLoop", 3}}}, {"--no-server", "--data-root", (dir / "root").string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> said;
+    for (const std::string& line : Lines(r.out))
+        if (line.rfind("script: saved ", 0) == 0) said.push_back(line.substr(14));
+    EXPECT_EQ(said, (std::vector<std::string>{"0", "1", "2"}));
+    const json profile = json::parse(ReadAll(dir / "root" / "host" / "userinfo" / "Character.json"));
+    ASSERT_TRUE(profile.is_object());
+    EXPECT_EQ(profile.size(), 26u);
+    EXPECT_EQ(profile["femalehaircut"], "http://127.0.0.1:8080/packs/female/haircut/item_2,"
+                                        "http://127.0.0.1:8080/packs/female/haircut/item_2,g_haircut_2");
+    for (const json& bad : {json(-1), json("3"), json(1.5)}) {
+        Outcome refused = Script({{{"saveLoop", bad}}}, {"--no-server"});
+        EXPECT_EQ(refused.code, 2) << bad.dump();
+        ExpectOneLineReason(refused, "saveLoop takes a whole number");
+    }
+}
+
 TEST_F(DriverTest, PutFileAndTreeUseTheHostFolders) {
     Write(dir / "profile.json", "{\"femalehaircut\":\"h01\"}");
     Write(dir / "host.json", R"({"userInfoFolder": "people/me", "did": "dev-9"})");
