@@ -431,12 +431,16 @@ TEST_F(EngineTest, HomeFocusEventIsBoundFromSceneData) {
     ASSERT_TRUE(probe && home);
     EXPECT_EQ(home->onFocus.GetPersistentEventCount(), 2);
     std::vector<bool> code;
-    home->onFocus.AddListener([&](bool f) { code.push_back(f); });
+    const auto token = home->onFocus.Subscribe([&](bool f) { code.push_back(f); });
+    EXPECT_EQ(home->onFocus.Count(), 1);
     home->onFocus.Invoke(true);
     home->onFocus.Invoke(false);
     EXPECT_EQ(probe->seen, (std::vector<std::string>{"True", "fixed", "False", "fixed"}));
     EXPECT_EQ(code, (std::vector<bool>{true, false}));
-    home->onFocus.RemoveAllListeners();
+    EXPECT_TRUE(home->onFocus.Unsubscribe(token));
+    home->onFocus.Invoke(true);
+    EXPECT_EQ(code.size(), 2u) << "an unsubscribed listener hears nothing";
+    EXPECT_EQ(home->onFocus.Count(), 0);
     EXPECT_EQ(log.Count(LogLevel::Error, "onFocus"), 0);
 }
 

@@ -4,7 +4,7 @@
 // SQLite's integrity check and holds the value of one of those rounds, and after the next start no temporary
 // file of Character.json is left in the user-info folder.
 //
-// TAVIMO_KILL_ROUNDS sets the number of kills (default 200); the long run is
+// TAVIMO_KILL_ROUNDS sets the number of kills (default 200, 50 in the sanitizer tree); the long run is
 //   TAVIMO_KILL_ROUNDS=1000 build/tests/tavimo_tests --gtest_filter='CrashConsistency.*'
 // and prints its figures at the end.
 #include <gtest/gtest.h>
@@ -142,7 +142,11 @@ std::string Describe(const std::optional<long long>& round) { return round ? std
 }  // namespace
 
 TEST(CrashConsistency, KilledSavesLeaveTheOldOrTheNewProfileAndSettings) {
+#if defined(__SANITIZE_ADDRESS__)
+    int rounds = 50;  // the sanitizer tree's host starts several times slower; the file logic is the same
+#else
     int rounds = 200;
+#endif
     if (const char* env = std::getenv("TAVIMO_KILL_ROUNDS")) rounds = std::max(1, std::atoi(env));
     char pattern[] = "/tmp/tavimo-kill-test-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
