@@ -35,9 +35,11 @@ void Home::Awake() {
         FrameServices::addAssetSearchPath(FrameServices::bodyBundleSaveFolder() + "?", false);
     // The in-app log viewer is left out of this build: there is no screen to show it on.
     // A kill during a write of Character.json leaves its temporary file; the first start after it removes it.
+    // Only a folder the host names in full is looked at; a refused answer is reported by the writers that need it.
     if (IsRememberedInstance()) {
-        const std::string folder = Help::GetCurrentUserInfoFolder();
-        if (!folder.empty() && folder != "/") Utils::FileUtility::RemoveStaleTemporaries(folder + Help::CharacterJsonName);
+        const std::string folder = HomeNative::_getCurrentUserInfoFolder();
+        if (folder.size() > 1 && folder.front() == '/')
+            Utils::FileUtility::RemoveStaleTemporaries(folder + "/" + Help::CharacterJsonName);
     }
 }
 

@@ -165,7 +165,7 @@ TEST(CrashConsistency, KilledSavesLeaveTheOldOrTheNewProfileAndSettings) {
     std::uniform_int_distribution<int> wait(0, 15000);  // microseconds after the loop starts
     std::optional<long long> fileBefore;                // what the last round left
     std::optional<std::string> valueBefore;
-    int killedMidWrite = 0, killedBeforeFirstSave = 0;
+    int killedMidWrite = 0, killedBeforeFirstSave = 0;  // figures for the long run
     long long savesSeen = 0;
     const auto started = std::chrono::steady_clock::now();
     for (int i = 0; i < rounds; ++i) {
@@ -220,7 +220,7 @@ TEST(CrashConsistency, KilledSavesLeaveTheOldOrTheNewProfileAndSettings) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::cout << "crash consistency: " << rounds << " kills in " << seconds << " s; " << killedMidWrite
               << " left a temporary Character.json (killed mid-write), " << killedBeforeFirstSave
-              << " came before the first save; " << savesSeen << " saves finished in all" << std::endl;
+              << " came before the first round finished; " << savesSeen << " saves finished in all" << std::endl;
     std::error_code ec;
     fs::remove_all(dir, ec);
 }
