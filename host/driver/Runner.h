@@ -66,6 +66,7 @@ private:
     void Do(const Step& step, const Script& script);
     void Wait(const WaitCall& wait, int stepNumber);
     void KeepDefaultBundles(const std::string& from);
+    void SaveLoopStep(const SaveLoop& loop);
     void RenderUserStep(const RenderUser& r, const std::map<std::string, std::string>& vars, int stepNumber);
     // Runs frames until `done` holds; fails naming the step once `timeout` s have passed (see Deadline).
     void WaitFor(const std::function<bool()>& done, double timeout, int stepNumber, const std::string& what);

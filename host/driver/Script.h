@@ -40,6 +40,12 @@
 //                                         as for waitCall (waitToggle too)
 //   {"waitToggle": "Canvas/.../g_hair_a083", "on": true, "timeout": 10}
 //                                         run frames until that active object's toggle is on (or off)
+//   {"reachability": "none"}              the device's network from now on: "none", "local" (Wi-Fi or LAN,
+//                                         the start value) or "carrier" (mobile data)
+//   {"saveLoop": 0}                       the crash test's writer: round n = 0, 1, ... writes Character.json
+//                                         the way the editor's OK does (every part value ends in "_<n>") and
+//                                         the setting "crashTestRound" = n, then prints `script: saved <n>`;
+//                                         a number > 0 stops after that many rounds, 0 runs until killed
 //
 // Texts in send, putFile and print may name folders: ${root} ${userInfo} ${bundleFolder} ${gifSave}
 // ${homeAction} ${film} ${doubleLens} ${gifBundle} ${persistent} ${data} ${script} ${source}, the driver's
@@ -109,8 +115,15 @@ struct WaitToggle {
     double timeout = 10;
 };
 
+struct Reachability {
+    std::string network;  // "none", "local" or "carrier"
+};
+struct SaveLoop {
+    long long rounds = 0;  // 0: until the process is killed
+};
+
 using Command = std::variant<Send, Frames, Seconds, WaitCall, Tree, PutFile, Print, HostConfig, DefaultBundles, RenderUser,
-                             Tap, SetToggle, WaitObject, WaitToggle>;
+                             Tap, SetToggle, WaitObject, WaitToggle, Reachability, SaveLoop>;
 
 struct Step {
     int number = 0;  // 1-based, for messages
