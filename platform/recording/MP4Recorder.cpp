@@ -380,10 +380,6 @@ MP4Recorder::MP4Recorder(int width, int height, int frameRate, int sampleRate, i
     w.path = path_;
     w.completion = std::move(completion);
     w.generation = EnsureDeliveryHook();
-    {
-        std::lock_guard lock(M().workersMutex);
-        ++M().workers;
-    }
     std::thread([worker = worker_] { worker->Run(); }).detach();
 }
 
@@ -415,6 +411,10 @@ void MP4Recorder::CommitSamples(const float* samples, size_t count, int64_t time
 void MP4Recorder::Dispose() {
     if (disposed_) return;
     disposed_ = true;
+    {
+        std::lock_guard lock(M().workersMutex);
+        ++M().workers;
+    }
     worker_->Push({Worker::Job::Finish, {}, false, 0, {}});
     worker_.reset();
 }
