@@ -380,6 +380,9 @@ MP4Recorder::MP4Recorder(int width, int height, int frameRate, int sampleRate, i
     w.path = path_;
     w.completion = std::move(completion);
     w.generation = EnsureDeliveryHook();
+    // The encoders' statistics and notices would flood the log; errors still reach stderr.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
     std::thread([worker = worker_] { worker->Run(); }).detach();
 }
 
