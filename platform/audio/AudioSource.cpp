@@ -17,6 +17,7 @@ struct OutputState {
     int sampleRate = 48000;
     AudioSpeakerMode mode = AudioSpeakerMode::Stereo;
     std::vector<float> listener;
+    bool keepListener = false;  // from the first ReadListener on
     std::vector<Ref<AudioSource>> sources;  // sources that played since boot
     std::weak_ptr<int> hookToken;
     int64_t counter = 0;  // engine time in output samples at the last mix
@@ -52,8 +53,10 @@ struct AudioMixer {
             s->Advance(std::min(own, frames), mix);
         }
         o.sources.erase(std::remove_if(o.sources.begin(), o.sources.end(), [](auto& r) { return !r; }), o.sources.end());
-        o.listener.insert(o.listener.end(), mix.begin(), mix.end());
-        Trim(o.listener, static_cast<size_t>(o.sampleRate) * ch * 10);
+        if (o.keepListener) {
+            o.listener.insert(o.listener.end(), mix.begin(), mix.end());
+            Trim(o.listener, static_cast<size_t>(o.sampleRate) * ch * 10);
+        }
     }
     static void Ensure() {
         auto& o = O();
@@ -92,6 +95,7 @@ int AudioOutput::channels() {
     return 2;
 }
 std::vector<float> AudioOutput::ReadListener() {
+    O().keepListener = true;
     std::vector<float> out;
     out.swap(O().listener);
     return out;
@@ -101,6 +105,7 @@ void AudioOutput::Reset() {
     o.sampleRate = 48000;
     o.mode = AudioSpeakerMode::Stereo;
     o.listener.clear();
+    o.keepListener = false;
     o.counter = CounterNow();
 }
 

@@ -11,6 +11,7 @@
 #include "media/MediaBoot.h"
 #include "media/RecordComponent.h"
 #include "media/ReplayCamComponent.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioSource.h"
@@ -209,6 +210,23 @@ TEST_F(ScreenRecordingTest, ReplayCamRecordsTheSourceOrTheMicrophone) {
         rc->StopMicrophone();
         DestroyImmediate(go);
     }
+}
+
+TEST_F(ScreenRecordingTest, ReplayCamWithSoundButNoSourceStillWritesAPlayableFile) {
+    auto* rc = GameObject::Create("Rec")->AddComponent<ReplayCamComponent>();
+    std::string path;
+    rc->handleEndRecording.Subscribe([&](std::string p) { path = p; });
+    rc->StartRecording({ColourCamera("cam", {0, 1, 0, 1})}, 32, 32);
+    Engine::StepFrames(30);
+    rc->StopRecording();
+    Finish();
+    ASSERT_FALSE(path.empty());
+    // Nothing to hear: the video alone, whole.
+    const auto probe = mediaprobe::Streams(path);
+    const auto* v = mediaprobe::Stream(probe, "video");
+    ASSERT_TRUE(v) << probe.dump();
+    EXPECT_EQ((*v)["nb_read_frames"], "30");
+    EXPECT_EQ(mediaprobe::Stream(probe, "audio"), nullptr);
 }
 
 // ---- RecordComponent: the watermark rule and the host notice
@@ -446,6 +464,33 @@ TEST_F(ArReplayCamTest, LosingFocusStopsAndAnEmptyRigRefusesToRecord) {
     EXPECT_FALSE(cam_->isVideoInit);
     EXPECT_EQ(log.Count(LogLevel::Error, "record camera is null"), 1);
     Finish();
+}
+
+TEST_F(ArReplayCamTest, DeveloperKeysStartAndStop) {
+    platform::Input::SetKey(platform::KeyCode::S, true);
+    Engine::Step();
+    platform::Input::SetKey(platform::KeyCode::S, false);
+    EXPECT_TRUE(cam_->isVideoInit);
+    EXPECT_TRUE(logo_->activeSelf());
+    Engine::StepFrames(3);
+    platform::Input::SetKey(platform::KeyCode::T, true);
+    Engine::Step();
+    platform::Input::SetKey(platform::KeyCode::T, false);
+    EXPECT_FALSE(cam_->isVideoInit);
+    EXPECT_FALSE(logo_->activeSelf());
+    Finish();
+    ASSERT_EQ(Texts("_switchFlashLights").size(), 1u);
+    EXPECT_FALSE(Texts("_switchFlashLights")[0].empty());
+}
+
+TEST_F(ArReplayCamTest, SetLogoObjectFindsTheWaterMarkByName) {
+    cam_->logo = {};
+    logo_->SetActive(true);
+    cam_->SetLogoObject();
+    EXPECT_EQ(cam_->logo.get(), logo_);
+    EXPECT_FALSE(logo_->activeSelf());
+    cam_->SetLogoActive(true);
+    EXPECT_TRUE(logo_->activeSelf());
 }
 
 // ---- FilmRePlayCam
