@@ -1,6 +1,7 @@
 #include "platform/audio/AudioSource.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "platform/Engine.h"
@@ -125,7 +126,9 @@ bool AudioSource::EnsureDecoded() {
     if (!clip->decodeError.empty()) return false;
     auto d = std::make_shared<DecodedAudio>();
     std::string error;
-    if (clip->format != "wav" && clip->format != "WAV") {
+    std::string format = clip->format;
+    for (char& ch : format) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (format != "wav") {
         error = "unsupported audio format '" + clip->format + "' (WAV only)";
     } else if (DecodeWav(clip->bytes.data(), clip->bytes.size(), *d, error) && d->frames() == 0) {
         error = "no samples";
