@@ -3,6 +3,7 @@
 #include "render/RenderFixture.h"
 
 #include <cmath>
+#include <unistd.h>
 
 #include "avatar/AvatarBoot.h"
 #include "frame/Singletons.h"
@@ -47,7 +48,7 @@ double MaxVolume(const std::string& file) {
 class ScreenRecordingTest : public RenderTest {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("tavimo_screenrec_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir_ = fs::temp_directory_path() / ("tavimo_screenrec_" + std::to_string(getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         App::SetPersistentDataPath(dir_.string());

@@ -3,6 +3,7 @@
 #include "render/RenderFixture.h"
 
 #include <cmath>
+#include <unistd.h>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
@@ -38,7 +39,7 @@ std::shared_ptr<AudioClip> SineClip(int rate, int channels, float seconds, float
 class RecordingKitTest : public RenderTest {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("tavimo_reckit_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir_ = fs::temp_directory_path() / ("tavimo_reckit_" + std::to_string(getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         App::SetPersistentDataPath(dir_.string());
