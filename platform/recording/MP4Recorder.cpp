@@ -48,9 +48,10 @@ struct Main {
     std::condition_variable workersDone;
     int workers = 0;
 };
+// Never destroyed: a detached worker may still be finishing while the process exits.
 Main& M() {
-    static Main m;
-    return m;
+    static Main* m = new Main;
+    return *m;
 }
 
 void DeliverCompleted() {
@@ -177,10 +178,8 @@ struct MP4Recorder::Worker {
             std::lock_guard lock(M().mutex);
             M().completed.push_back({generation, std::move(completion), ok ? path : std::string()});
         }
-        {
-            std::lock_guard lock(M().workersMutex);
-            --M().workers;
-        }
+        std::lock_guard lock(M().workersMutex);
+        --M().workers;
         M().workersDone.notify_all();
     }
 

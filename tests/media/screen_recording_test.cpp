@@ -196,6 +196,13 @@ TEST_F(ScreenRecordingTest, ReplayCamRecordsTheSourceOrTheMicrophone) {
         ASSERT_TRUE(rc->microphoneSource);
         EXPECT_FALSE(rc->microphoneSource->mute) << "the recording hears the source";
         EXPECT_FALSE(rc->microphoneSource->audibleToListener() && c.microphone) << "the listener does not hear the microphone";
+        if (c.microphone) {
+            EXPECT_FALSE(rc->microphoneSource->isPlaying()) << "waits for the microphone's first sample";
+            Engine::StepFrames(2);
+            EXPECT_TRUE(rc->microphoneSource->isPlaying());
+            EXPECT_TRUE(rc->microphoneSource->loop);
+            EXPECT_EQ(rc->microphoneSource->clip->decoded->frames(), 10 * 48000);
+        }
         Engine::StepFrames(30);
         rc->StopRecording();
         if (c.microphone) EXPECT_TRUE(rc->microphoneSource->mute);
