@@ -7,7 +7,7 @@
 //                         distinct frames of the scene, looped; held in memory, rows bottom-up)
 //   ffmpeg_x_realtime     10 s / wall time of the ffmpeg command line on the same 300 raw RGBA frames piped
 //                         in, with the same settings (libx264 veryfast, 5909760 b/s, gop 90, no B-frames,
-//                         no scene-cut keyframes, 4 threads; vflip for the bottom-up rows)
+//                         no scene-cut keyframes, 4 threads, bilinear RGBA to YUV; vflip for the bottom-up rows)
 //   kit_vs_ffmpeg         ffmpeg's wall time / the kit's (above 1: the kit is faster)
 //   avatar_px_share       share of a captured frame's pixels that differ from the background (the scene is
 //                         really drawn)
@@ -124,7 +124,7 @@ void RecordScene(benchmark::State& state) {
 
     const std::string cmd = "ffmpeg -v error -y -f rawvideo -pix_fmt rgba -s " + std::to_string(kW) + "x" + std::to_string(kH) +
                             " -r " + std::to_string(kFps) +
-                            " -i pipe:0 -vf vflip -c:v libx264 -preset veryfast -b:v 5909760 -g 90 -keyint_min 90 -bf 0"
+                            " -i pipe:0 -vf vflip -sws_flags bilinear -c:v libx264 -preset veryfast -b:v 5909760 -g 90 -keyint_min 90 -bf 0"
                             " -x264-params scenecut=0 -threads 4 -pix_fmt yuv420p '" +
                             (out / "ffmpeg.mp4").string() + "'";
     const auto f0 = std::chrono::steady_clock::now();
