@@ -9,6 +9,7 @@
 #include "platform/TypeRegistry.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/WavDecoder.h"
+#include "platform/ui/FrameHooks.h"
 
 namespace platform {
 
@@ -61,13 +62,11 @@ struct AudioMixer {
     }
     static void Ensure() {
         auto& o = O();
-        if (!o.hookToken.expired()) return;
-        auto alive = std::make_shared<int>(0);
-        o.hookToken = alive;
-        // A new boot: the output starts again from its defaults.
-        o.sources.clear();
-        AudioOutput::Reset();
-        Engine::AddFrameHook(FramePhase::Animation, [alive] { Step(); });
+        if (ui::detail::EnsureFrameHook(o.hookToken, FramePhase::Animation, [] { Step(); })) {
+            // A new boot: the output starts again from its defaults.
+            o.sources.clear();
+            AudioOutput::Reset();
+        }
     }
 };
 

@@ -23,6 +23,7 @@ extern "C" {
 #include "platform/App.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/ui/FrameHooks.h"
 
 namespace platform::recording {
 
@@ -67,12 +68,7 @@ void DeliverCompleted() {
 // Installs the delivery hook for this engine boot; completions of an earlier boot are dropped.
 uint64_t EnsureDeliveryHook() {
     auto& m = M();
-    if (m.hookToken.expired()) {
-        auto alive = std::make_shared<int>(0);
-        m.hookToken = alive;
-        ++m.generation;
-        Engine::AddFrameHook(FramePhase::Network, [alive] { DeliverCompleted(); });
-    }
+    if (ui::detail::EnsureFrameHook(m.hookToken, FramePhase::Network, [] { DeliverCompleted(); })) ++m.generation;
     return m.generation;
 }
 
