@@ -9,6 +9,7 @@
 #include "platform/SceneData.h"
 #include "platform/ar/ArSession.h"
 #include "platform/assets/AssetLayer.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Ui.h"
 
@@ -84,6 +85,7 @@ void RegisterPlatformTypes() {
     RegisterPhysicsTypes();
     ui::RegisterUiTypes();
     ar::RegisterArTypes();
+    RegisterAudioTypes();
 }
 
 // ---- references
