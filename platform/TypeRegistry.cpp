@@ -6,6 +6,7 @@
 #include "platform/Resources.h"
 #include "platform/SceneData.h"
 #include "platform/assets/AssetLayer.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Ui.h"
 
@@ -79,6 +80,7 @@ void RegisterPlatformTypes() {
     RegisterAssetLayer();
     RegisterRenderTypes();
     ui::RegisterUiTypes();
+    RegisterAudioTypes();
 }
 
 // ---- references

@@ -12,6 +12,8 @@
 
 namespace platform {
 
+struct DecodedAudio;
+
 class TextAsset : public Asset {
 public:
     AssetKind kind() const override { return AssetKind::TextAsset; }
@@ -40,9 +42,14 @@ public:
     AssetKind kind() const override { return AssetKind::AudioClip; }
     std::string format;
     std::vector<uint8_t> bytes;
+    // The samples, decoded by the audio service on first play; a recording clip (Microphone) is made with
+    // them and written in place. `decodeError` keeps why decoding failed, so it is tried once.
+    std::shared_ptr<DecodedAudio> decoded;
+    std::string decodeError;
     void Destroy() override {
         Asset::Destroy();
         bytes = {};
+        decoded.reset();
     }
 };
 
