@@ -1,0 +1,44 @@
+#pragma once
+// The recording kit's camera input: each frame (render phase) it renders its cameras, lowest depth first, into
+// one render target of the video's size, so later cameras draw over earlier ones by their clear flags, and
+// commits the picture to the recorder. Each camera's own target is put back after its render.
+//
+// Empty slots (never set or destroyed cameras) are skipped, at creation and on every frame. A list without
+// any live camera is refused: the constructor throws std::invalid_argument("record camera is null").
+#include <memory>
+#include <vector>
+
+#include "platform/Object.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderTexture.h"
+
+namespace platform::recording {
+
+class MP4Recorder;
+class RealtimeClock;
+
+class CameraInput {
+public:
+    CameraInput(MP4Recorder& recorder, const RealtimeClock& clock, std::vector<Ref<Camera>> cameras);
+    ~CameraInput();
+    CameraInput(const CameraInput&) = delete;
+    CameraInput& operator=(const CameraInput&) = delete;
+
+    // Renders and commits one frame now (the frame hook calls this); false when nothing was committed.
+    bool CaptureFrame();
+    // Stops capturing. The destructor does this too.
+    void Dispose();
+    int framesCommitted() const { return committed_; }
+
+private:
+    MP4Recorder* recorder_;
+    const RealtimeClock* clock_;
+    std::vector<Ref<Camera>> cameras_;
+    std::shared_ptr<RenderTexture> target_;
+    std::vector<uint8_t> pixels_;
+    int hook_ = 0;
+    std::shared_ptr<bool> alive_;
+    int committed_ = 0;
+};
+
+}  // namespace platform::recording
