@@ -7,6 +7,7 @@
 #include "content/Figure.h"
 #include "content/Paint.h"
 #include "content/Parts.h"
+#include "platform/audio/WavDecoder.h"
 
 namespace tavimo_content {
 
@@ -16,40 +17,6 @@ namespace {
 
 constexpr int kRate = 44100;
 constexpr double kPi = 3.14159265358979323846;
-
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(uint8_t(v & 0xff));
-    out.push_back(uint8_t((v >> 8) & 0xff));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    Put16(out, v & 0xffff);
-    Put16(out, v >> 16);
-}
-void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
-
-// RIFF/WAVE with one fmt chunk (PCM 16-bit) and one data chunk; `samples` are interleaved frames in -1..1.
-std::vector<uint8_t> Wav(const std::vector<float>& samples, int channels) {
-    std::vector<uint8_t> out;
-    const uint32_t dataBytes = uint32_t(samples.size() * 2);
-    PutTag(out, "RIFF");
-    Put32(out, 36 + dataBytes);
-    PutTag(out, "WAVE");
-    PutTag(out, "fmt ");
-    Put32(out, 16);
-    Put16(out, 1);  // PCM
-    Put16(out, uint32_t(channels));
-    Put32(out, kRate);
-    Put32(out, uint32_t(kRate * channels * 2));
-    Put16(out, uint32_t(channels * 2));
-    Put16(out, 16);
-    PutTag(out, "data");
-    Put32(out, dataBytes);
-    for (float s : samples) {
-        const long v = std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f);
-        Put16(out, uint32_t(uint16_t(int16_t(v))));
-    }
-    return out;
-}
 
 // A node with one unskinned mesh and one material.
 int MeshNode(platform::Model& m, const std::string& name, int parent, std::shared_ptr<platform::Mesh> mesh,
@@ -90,7 +57,7 @@ std::vector<uint8_t> WavTune(float seconds, const std::vector<int>& notes, int c
         const double tail = std::min(1.0, double(frames - i) / (0.02 * kRate));
         for (int c = 0; c < channels; ++c) samples[i * size_t(channels) + size_t(c)] = float(0.5 * v * tail);
     }
-    return Wav(samples, channels);
+    return platform::EncodeWav16(samples, kRate, channels);
 }
 
 std::vector<uint8_t> WavVoice(float seconds) {
@@ -104,7 +71,7 @@ std::vector<uint8_t> WavVoice(float seconds) {
         const double loud = 0.25 + 0.2 * std::sin(2 * kPi * 2.0 * t) * std::sin(2 * kPi * 0.5 * t);
         samples[i] = float(loud * (0.7 * std::sin(phase) + 0.3 * std::sin(2 * phase)));
     }
-    return Wav(samples, 1);
+    return platform::EncodeWav16(samples, kRate, 1);
 }
 
 platform::Model BuildArScenarioTemplate(const ArScenarioItem& s, const std::string& clipPrefix, const std::string& musicRef) {

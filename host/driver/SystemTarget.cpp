@@ -10,6 +10,7 @@
 #include "platform/App.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
+#include "platform/audio/Microphone.h"
 #include "platform/Resources.h"
 #include "platform/SceneData.h"
 #include "platform/assets/Shader.h"
@@ -159,9 +160,6 @@ void SystemTarget::SetTrackingTimeline(const std::string& file) {
     throw std::runtime_error("no AR tracker in this build");
 }
 
-void SystemTarget::SetMicrophoneFile(const std::string& file) {
-    (void)file;
-    throw std::runtime_error("no microphone in this build");
-}
+void SystemTarget::SetMicrophoneFile(const std::string& file) { platform::Microphone::SetSourceFile(file); }
 
 }  // namespace driver
