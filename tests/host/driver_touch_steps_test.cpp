@@ -225,8 +225,10 @@ TEST_F(DriverScreenSteps, BadStepsAreRefusedBeforeTheRun) {
         EXPECT_EQ(Run(json::array({c.step}), nullptr, &err), 2) << c.step.dump();
         EXPECT_NE(err.find("script step 1: " + c.reason), std::string::npos) << c.step.dump() << ": " << err;
     }
-    // A stand-in file that is not there ends the run at that step.
+    // A stand-in file that is not there ends the run at that step; one that is there (or "") is taken.
     std::string err;
+    std::ofstream(dir / "voice.wav") << "RIFF";
+    EXPECT_EQ(Run({{{"microphoneFile", (dir / "voice.wav").string()}}, {{"microphoneFile", ""}}, {{"frames", 1}}}, nullptr, &err), 0) << err;
     EXPECT_EQ(Run({{{"frames", 1}}, {{"microphoneFile", (dir / "missing.wav").string()}}}, nullptr, &err), 1);
     EXPECT_NE(err.find("script step 2 (microphoneFile"), std::string::npos) << err;
     EXPECT_NE(err.find("no file " + (dir / "missing.wav").string()), std::string::npos) << err;
