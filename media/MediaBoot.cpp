@@ -3,9 +3,13 @@
 #include "avatar/Character.h"
 #include "avatar/CharacterAnimationPlayer.h"
 #include "avatar/InitAssembleCharacter.h"
+#include "media/ARReplayCam.h"
 #include "media/CameraRecorder.h"
+#include "media/FilmRePlayCam.h"
 #include "media/GifGenerator.h"
 #include "media/ImageTaker.h"
+#include "media/RecordComponent.h"
+#include "media/ReplayCamComponent.h"
 #include "media/Scenario.h"
 
 namespace MediaBoot {
@@ -48,6 +52,10 @@ void Register() {
     Tavimo::GIF::CameraRecorder::Register();
     Tavimo::GIF::ImageTaker::Register();
     Tavimo::GIF::GifGenerator::Register();
+    ReplayCamComponent::Register();
+    RecordComponent::Register();
+    ARReplayCam::Register();
+    FilmRePlayCam::Register();
     FillImageTakerSeam();
 }
 

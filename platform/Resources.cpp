@@ -68,4 +68,18 @@ std::shared_ptr<void> Resources::LoadOfType(std::type_index type, const std::str
 
 void Resources::ClearCache() { S().templates.clear(); }
 
+int Resources::UnloadUnusedAssets() {
+    auto& t = S().templates;
+    int dropped = 0;
+    for (auto it = t.begin(); it != t.end();) {
+        if (it->second.use_count() == 1) {
+            it = t.erase(it);
+            ++dropped;
+        } else {
+            ++it;
+        }
+    }
+    return dropped;
+}
+
 }  // namespace platform

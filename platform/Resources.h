@@ -30,6 +30,8 @@ public:
     static std::shared_ptr<void> LoadOfType(std::type_index type, const std::string& path);
 
     static void ClearCache();
+    // Forgets the cached templates that nothing else holds (low memory); returns how many.
+    static int UnloadUnusedAssets();
 };
 
 }  // namespace platform

@@ -104,6 +104,10 @@ private:
             {"_switchFlashLights", reinterpret_cast<void*>(&Text1<"_switchFlashLights">)},
             {"_unityAvatatPath", reinterpret_cast<void*>(&Text1<"_unityAvatatPath">)},
             {"_unityDialogCallback", reinterpret_cast<void*>(&Text1<"_unityDialogCallback">)},
+            // Screen recordings.
+            {"_getWaterMaskStatus", reinterpret_cast<void*>(&Get<"_getWaterMaskStatus">)},
+            {"_switchFlashLights", reinterpret_cast<void*>(&Text1<"_switchFlashLights">)},
+            {"_unityVrFilmRecordDoneCallback", reinterpret_cast<void*>(&Text1<"_unityVrFilmRecordDoneCallback">)},
         };
         auto it = table.find(name);
         return it == table.end() ? nullptr : it->second;
