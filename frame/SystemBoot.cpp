@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "ar/ArBoot.h"
 #include "assets/AssetsBoot.h"
 #include "assets/NetworkService.h"
 #include "avatar/AvatarBoot.h"
@@ -26,6 +27,7 @@ void RegisterTypes() {
     HelperLayer::InstallServices();
     AssetsBoot::Register();
     MediaBoot::Register();
+    ArBoot::Register();
     // The frame's network step delivers the HTTP client's results; the API client takes the host's root.
     platform::HttpClient::InstallFrameHook();
     Tavimo::NetWork::NetworkService::Install();

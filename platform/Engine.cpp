@@ -190,6 +190,7 @@ void Engine::Step() {
     RunHooks(FramePhase::Network);
 
     e.phase = RunPhase::Update;
+    RunHooks(FramePhase::Update);
     LifecycleAccess::RunStartAndUpdate();
     e.phase = RunPhase::Tasks;
     scheduler::RunDue(false);

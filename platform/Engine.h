@@ -3,7 +3,8 @@
 //   1 host messages        (queued by SendHostMessage, delivered to registered methods)
 //   2 scene loads           (an asynchronous load finishes here, raising SceneManager::sceneLoaded)
 //   3 network completions   (FramePhase::Network hooks)
-//   4 Start, then Update of every enabled component of an active object
+//   4 input gestures         (FramePhase::Update hooks, at the start of the update step)
+//     Start, then Update of every enabled component of an active object
 //   5 tasks                 (frame, seconds and condition waits that are due)
 //   6 animation             (FramePhase::Animation hooks)
 //   7 LateUpdate
@@ -17,7 +18,7 @@
 
 namespace platform {
 
-enum class FramePhase { Network, Animation, Render };
+enum class FramePhase { Network, Animation, Render, Update };
 
 struct EngineConfig {
     double fixedDeltaTime = 1.0 / 30.0;  // the step of the fixed clock

@@ -1,5 +1,7 @@
 #include "platform/TypeRegistry.h"
 
+#include "platform/physics/Collider.h"
+
 #include <mutex>
 
 #include "platform/Engine.h"
@@ -79,6 +81,7 @@ void RegisterPlatformTypes() {
     TypeRegistry::Register<Transform>("Transform");
     RegisterAssetLayer();
     RegisterRenderTypes();
+    RegisterPhysicsTypes();
     ui::RegisterUiTypes();
     RegisterAudioTypes();
 }

@@ -5,6 +5,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/App.h"
 #include "platform/Engine.h"
 #include "platform/TypeRegistry.h"
 #include "platform/render/PostProcessing.h"
@@ -35,10 +36,8 @@ glm::mat4 ToGlm(const Matrix4x4& m) {
 }  // namespace
 
 float Camera::aspect() const {
-    const RenderTexture& t = targetTexture ? *targetTexture : RenderTexture::screen();
-    const float w = std::clamp(rect.width, 0.0f, 1.0f) * t.width();
-    const float h = std::clamp(rect.height, 0.0f, 1.0f) * t.height();
-    return (w > 0 && h > 0) ? w / h : 1.0f;
+    const Rect px = pixelRect();
+    return (px.width > 0 && px.height > 0) ? px.width / px.height : 1.0f;
 }
 
 RenderView Camera::BuildView() const {
@@ -65,6 +64,47 @@ Vector3 Camera::WorldToViewportPoint(Vector3 world) const {
     const glm::vec4 clip = v.projection * eye;
     if (clip.w == 0) return {0, 0, -eye.z};
     return {(clip.x / clip.w) * 0.5f + 0.5f, (clip.y / clip.w) * 0.5f + 0.5f, -eye.z};
+}
+
+Rect Camera::pixelRect() const {
+    const float w = targetTexture ? targetTexture->width() : std::max(1, App::screenWidth());
+    const float h = targetTexture ? targetTexture->height() : std::max(1, App::screenHeight());
+    return {rect.x * w, rect.y * h, std::clamp(rect.width, 0.0f, 1.0f) * w, std::clamp(rect.height, 0.0f, 1.0f) * h};
+}
+
+Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
+    const Rect px = pixelRect();
+    const Vector3 v = WorldToViewportPoint(world);
+    return {px.x + v.x * px.width, px.y + v.y * px.height, v.z};
+}
+
+namespace {
+// A screen point as a point of the camera's own space at depth 1 (perspective) or at depth 0 (orthographic),
+// so that the point at depth z is offset + z * (dir or forward).
+struct CameraSpaceLine {
+    Vector3 base, step;
+};
+CameraSpaceLine ScreenLine(const Camera& cam, Vector3 screen) {
+    const Rect px = cam.pixelRect();
+    const float nx = px.width > 0 ? (screen.x - px.x) / px.width * 2 - 1 : 0;
+    const float ny = px.height > 0 ? (screen.y - px.y) / px.height * 2 - 1 : 0;
+    const float a = cam.aspect();
+    if (cam.orthographic) return {{nx * cam.orthographicSize * a, ny * cam.orthographicSize, 0}, {0, 0, 1}};
+    const float tanHalf = std::tan(glm::radians(std::clamp(cam.fieldOfView, 0.01f, 179.0f)) / 2);
+    return {{0, 0, 0}, {nx * tanHalf * a, ny * tanHalf, 1}};
+}
+}  // namespace
+
+Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const {
+    const CameraSpaceLine l = ScreenLine(*this, screen);
+    return transform()->TransformPoint(l.base + l.step * screen.z);
+}
+
+Ray Camera::ScreenPointToRay(Vector3 screen) const {
+    const CameraSpaceLine l = ScreenLine(*this, screen);
+    const Matrix4x4 toWorld = transform()->localToWorldMatrix();
+    const float n = std::max(nearClipPlane, 1e-4f);
+    return {toWorld.MultiplyPoint(l.base + l.step * n), toWorld.MultiplyVector(l.step).normalized()};
 }
 
 bool Camera::Render() {

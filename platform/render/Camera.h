@@ -15,6 +15,7 @@
 
 #include "platform/Math.h"
 #include "platform/Object.h"
+#include "platform/physics/Collider.h"
 #include "platform/render/Renderer.h"
 
 namespace platform {
@@ -42,6 +43,16 @@ public:
     RenderView BuildView() const;
     // World point to viewport coordinates (0..1 bottom-left, z = distance in front of the camera).
     Vector3 WorldToViewportPoint(Vector3 world) const;
+    // The camera's rectangle on its target in pixels (bottom-left origin): `rect` times the target's size
+    // (the screen: App::screenWidth() x App::screenHeight()).
+    Rect pixelRect() const;
+    // Screen points are pixels of the target, bottom-left origin; z is the distance in front of the camera
+    // along its forward axis (in the camera's own space, so a scaled camera object scales it too).
+    Vector3 WorldToScreenPoint(Vector3 world) const;
+    Vector3 ScreenToWorldPoint(Vector3 screen) const;
+    // The ray from the near plane through the screen point: from the camera's position outwards
+    // (perspective), or along the forward axis (orthographic). The direction is unit length.
+    Ray ScreenPointToRay(Vector3 screen) const;
 
     // Enabled cameras of active objects, by depth (stable for equal depths).
     static std::vector<Camera*> allCameras();

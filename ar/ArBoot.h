@@ -1,0 +1,7 @@
+#pragma once
+// Registers the AR components (adapters, the avatar controller).
+namespace ArBoot {
+
+void Register();
+
+}  // namespace ArBoot
