@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/Resources.h"
 #include "platform/assets/ImageCodec.h"
 #include "platform/audio/WavDecoder.h"
+#include "platform/physics/Physics.h"
+#include "tests/platform/EngineFixture.h"
 
 namespace {
 
@@ -152,6 +155,40 @@ TEST(ArContent, MicrophoneWavIsAVoiceLikeTone) {
     double energy = 0;
     for (float s : a.samples) energy += double(s) * s;
     EXPECT_GT(std::sqrt(energy / a.samples.size()), 0.05) << "not silence";
+}
+
+// The gesture kit picks the own avatar by a ray against colliders: the spawner's templates carry one on
+// their centre object, round the whole figure.
+class ArAvatarCollider : public EngineTest {};
+
+TEST_F(ArAvatarCollider, RaysAtTheFigureHitItsCentreObject) {
+    platform::App::SetInstallDataPath(DataDir().string());
+    platform::Resources::ClearCache();
+    for (const char* name : {"Characters/FemaleCharacter", "Characters/MaleCharacter"}) {
+        auto t = platform::Resources::LoadTemplate(name);
+        ASSERT_TRUE(t) << name;
+        platform::GameObject* avatar = platform::Instantiate(t.get());
+        struct Case {
+            platform::Vector3 origin, direction;
+            bool hits;
+        };
+        const Case cases[] = {
+            {{0, 0.2f, 3}, {0, 0, -1}, true},    // legs
+            {{0, 0.7f, 3}, {0, 0, -1}, true},    // chest
+            {{0, 1.1f, 3}, {0, 0, -1}, true},    // head
+            {{3, 0.6f, 0}, {-1, 0, 0}, true},    // from the side
+            {{0.6f, 0.6f, 3}, {0, 0, -1}, false},  // beside the figure
+            {{0, 1.6f, 3}, {0, 0, -1}, false},   // above it
+        };
+        for (const Case& c : cases) {
+            platform::RaycastHit hit;
+            const bool hits = platform::Physics::Raycast({c.origin, c.direction}, hit);
+            EXPECT_EQ(hits, c.hits) << name << " from " << c.origin.x << "," << c.origin.y << "," << c.origin.z;
+            if (hits) EXPECT_EQ(hit.gameObject()->name(), "CharacterCenter") << name;
+        }
+        platform::DestroyImmediate(avatar);
+    }
+    platform::Resources::ClearCache();
 }
 
 }  // namespace

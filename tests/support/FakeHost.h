@@ -100,8 +100,6 @@ private:
             {"_margeGifFromNativeError", reinterpret_cast<void*>(&Text1<"_margeGifFromNativeError">)},
             {"_unityReloadData", reinterpret_cast<void*>(&Text1<"_unityReloadData">)},
             {"_unityScenarioName", reinterpret_cast<void*>(&Text1<"_unityScenarioName">)},
-            {"_getWaterMaskStatus", reinterpret_cast<void*>(&Get<"_getWaterMaskStatus">)},
-            {"_switchFlashLights", reinterpret_cast<void*>(&Text1<"_switchFlashLights">)},
             {"_unityAvatatPath", reinterpret_cast<void*>(&Text1<"_unityAvatatPath">)},
             {"_unityDialogCallback", reinterpret_cast<void*>(&Text1<"_unityDialogCallback">)},
             // Screen recordings.
