@@ -7,6 +7,7 @@
 #include "platform/Engine.h"
 #include "platform/Resources.h"
 #include "platform/SceneData.h"
+#include "platform/ar/ArSession.h"
 #include "platform/assets/AssetLayer.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/render/Camera.h"
@@ -84,6 +85,7 @@ void RegisterPlatformTypes() {
     RegisterPhysicsTypes();
     ui::RegisterUiTypes();
     RegisterAudioTypes();
+    ar::RegisterArTypes();
 }
 
 // ---- references

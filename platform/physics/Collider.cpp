@@ -128,7 +128,7 @@ bool CapsuleCollider::IntersectRay(const Ray& ray, float maxDistance, float& dis
             bestNormal = (ray.origin + ray.direction * th - p).normalized();
         }
     }
-    if (best > maxDistance) return false;
+    if (!std::isfinite(best) || best > maxDistance) return false;
     distance = best;
     normal = bestNormal;
     return true;
