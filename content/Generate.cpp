@@ -305,6 +305,15 @@ int main(int argc, char** argv) {
         int n = 0;
         for (const auto& png : PaintRoomFrames(4, 360, 640)) Write(c, c.content / "ar" / "camera" / (std::to_string(n++) + ".png"), png);
         Write(c, c.content / "ar" / "microphone.wav", WavVoice(3.0f));
+        // Tracked, lost for a while, tracked again; the phone a little over 2 m in front of the avatar at the
+        // origin, looking at it slightly downwards and drifting sideways.
+        const json timeline = {
+            {"phases", json::array({{{"at", 0}, {"state", "tracked"}}, {{"at", 3.0}, {"state", "lost"}}, {{"at", 4.5}, {"state", "tracked"}}})},
+            {"device", json::array({{{"at", 0}, {"position", {0, 1.25, 2.4}}, {"rotation", {12, 180, 0}}},
+                                    {{"at", 6}, {"position", {0.35, 1.3, 2.3}}, {"rotation", {12, 188, 0}}},
+                                    {{"at", 12}, {"position", {0, 1.25, 2.4}}, {"rotation", {12, 180, 0}}}})},
+            {"cameraImage", {{"folder", "camera"}, {"fps", 4}}}};
+        WriteJson(c, c.content / "ar" / "tracking.json", timeline);
     }
 
     // Default icons that ship with the app.

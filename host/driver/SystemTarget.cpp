@@ -10,6 +10,7 @@
 #include "platform/App.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
+#include "platform/ar/ArSession.h"
 #include "platform/audio/Microphone.h"
 #include "platform/Resources.h"
 #include "platform/SceneData.h"
@@ -155,10 +156,7 @@ std::pair<int, int> SystemTarget::CaptureScreen(const std::string& pngPath) {
     return {screen.width(), screen.height()};
 }
 
-void SystemTarget::SetTrackingTimeline(const std::string& file) {
-    (void)file;
-    throw std::runtime_error("no AR tracker in this build");
-}
+void SystemTarget::SetTrackingTimeline(const std::string& file) { platform::ar::ArSession::SetTimelinePath(file); }
 
 void SystemTarget::SetMicrophoneFile(const std::string& file) { platform::Microphone::SetSourceFile(file); }
 

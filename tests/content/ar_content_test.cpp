@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/Resources.h"
+#include "platform/ar/ArTimeline.h"
 #include "platform/assets/ImageCodec.h"
 #include "platform/audio/WavDecoder.h"
 #include "platform/physics/Physics.h"
@@ -143,6 +144,27 @@ TEST(ArContent, CameraImagesShowARoomThatDriftsFromFrameToFrame) {
         EXPECT_GT(floor, total * 3 / 4);
     }
     for (size_t i = 1; i < frames.size(); ++i) EXPECT_NE(frames[i].rgba, frames[i - 1].rgba) << "frame " << i << " moves";
+}
+
+TEST(ArContent, TrackingTimelineIsTrackedThenLostThenTrackedOverTheCameraImages) {
+    std::string why;
+    const auto t = platform::ar::ArTimeline::Load((ContentDir() / "ar" / "tracking.json").string(), why);
+    ASSERT_TRUE(t) << why;
+    ASSERT_EQ(t->phases().size(), 3u);
+    EXPECT_TRUE(t->TrackedAt(0.5));
+    EXPECT_FALSE(t->TrackedAt(t->phases()[1].at + 0.1));
+    EXPECT_TRUE(t->TrackedAt(t->phases()[2].at + 0.1));
+    EXPECT_GE(t->phases()[1].at, 2.0) << "long enough tracked for the avatar to be made and seen";
+    EXPECT_GE(t->phases()[2].at - t->phases()[1].at, 1.0) << "lost long enough to be seen";
+    EXPECT_GE(t->imageFrameCount(), 3);
+    EXPECT_TRUE(fs::exists(t->ImageFramePath(0)));
+    // The phone looks at the avatar at the origin: in front of it, above the ground, facing -z.
+    const auto pose = t->PoseAt(0);
+    EXPECT_GT(pose.position.z, 1.0f);
+    EXPECT_GT(pose.position.y, 0.5f);
+    const platform::Vector3 forward = pose.rotation * platform::Vector3{0, 0, 1};
+    EXPECT_LT(forward.z, -0.9f);
+    EXPECT_LT(forward.y, 0.0f) << "slightly downwards";
 }
 
 TEST(ArContent, MicrophoneWavIsAVoiceLikeTone) {
