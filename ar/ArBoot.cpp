@@ -2,14 +2,18 @@
 
 #include "ar/ARAdapter.h"
 #include "ar/ARDebugAdapter.h"
+#include "ar/ArCharacterLoad.h"
 #include "ar/CharacterController.h"
+#include "ar/ScriptedARAdapter.h"
 
 namespace ArBoot {
 
 void Register() {
     ARAdapter::Register();
     Tavimo::AR::ARDebugAdapter::Register();
+    Tavimo::AR::ScriptedARAdapter::Register();
     Tavimo::AR::CharacterController::Register();
+    ArCharacterLoad::Register();
 }
 
 }  // namespace ArBoot

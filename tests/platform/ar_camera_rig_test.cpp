@@ -13,6 +13,9 @@
 #include "platform/ar/ArSession.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/render/RenderTexture.h"
+#include "platform/App.h"
+#include "platform/assets/Material.h"
+#include "platform/assets/Mesh.h"
 #include "platform/ArFixture.h"
 
 using namespace artest;
@@ -155,6 +158,60 @@ TEST_F(ArTest, CameraImageIsDrawnFullScreenFromFramesOrAColour) {
     Engine::Step();
     EXPECT_EQ(rig->shownFrame(), -1);
     EXPECT_TRUE(Shoot(rig->backgroundCamera(), 40, 40).All({0, 128, 255, 255}));
+}
+
+// The picture stands upright and unmirrored: its top-left quarter is drawn at the target's top left.
+TEST_F(ArTest, CameraImageIsUprightAndUnmirrored) {
+    ASSERT_TRUE(platform::RenderDevice::Acquire()) << platform::RenderDevice::failureReason();
+    const Rgba8 tl{250, 0, 0, 255}, tr{0, 250, 0, 255}, bl{0, 0, 250, 255}, br{250, 250, 250, 255};
+    std::vector<uint8_t> rgba;  // rows top-down
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const Rgba8 c = y < 4 ? (x < 4 ? tl : tr) : (x < 4 ? bl : br);
+            rgba.insert(rgba.end(), {c.r, c.g, c.b, c.a});
+        }
+    const auto png = platform::EncodePng(rgba, 8, 8);
+    fs::create_directories(dir_ / "cam");
+    std::ofstream(dir_ / "cam" / "0.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    UseTimeline(R"({"cameraImage": {"folder": "cam"}})");
+    auto* rig = GameObject::Create("Rig")->AddComponent<ArCameraRig>();
+    Engine::Step();
+    const Shot s = Shoot(rig->backgroundCamera(), 64, 64);  // read back bottom-up
+    EXPECT_EQ(s.At(16, 48), tl);
+    EXPECT_EQ(s.At(48, 48), tr);
+    EXPECT_EQ(s.At(16, 16), bl);
+    EXPECT_EQ(s.At(48, 16), br);
+}
+
+// On the screen the scene camera's drawing lies over the camera image: the image camera draws first and
+// culls the scene, the scene camera clears only depth.
+TEST_F(ArTest, SceneIsDrawnOverTheCameraImageOnTheScreen) {
+    ASSERT_TRUE(platform::RenderDevice::Acquire()) << platform::RenderDevice::failureReason();
+    platform::App::SetScreenSize(64, 64);
+    const Rgba8 image{30, 140, 60, 255};
+    WritePng(dir_ / "cam" / "0.png", image);
+    UseTimeline(R"({"cameraImage": {"folder": "cam"}, "device": [{"at": 0, "position": [0, 0, -5]}]})");
+    GameObject::Create("Rig")->AddComponent<ArCameraRig>();
+    Engine::Step();
+    // A red quad 1 m wide at the origin, 5 m in front of the device.
+    platform::DrawItem quad;
+    quad.mesh = std::make_shared<platform::Mesh>();
+    quad.mesh->vertices = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}};
+    quad.mesh->normals.assign(4, glm::vec3(0, 0, -1));
+    quad.mesh->uv = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    quad.mesh->submeshes = {{0, 1, 2, 1, 3, 2}};
+    quad.mesh->RecalculateBounds();
+    auto mat = std::make_shared<platform::Material>("Unlit/Color");
+    mat->SetColor("_Color", glm::vec4(1, 0, 0, 1));
+    quad.materials = {mat};
+    platform::Graphics::DrawMesh(quad);
+    platform::Graphics::RenderScreenCameras();
+    Shot s;
+    s.w = s.h = 64;
+    ASSERT_TRUE(platform::RenderTexture::screen().ReadPixelsBottomUp(s.px));
+    EXPECT_EQ(s.At(32, 32), (Rgba8{255, 0, 0, 255})) << "the scene in the middle";
+    EXPECT_EQ(s.At(2, 2), image) << "the camera image around it";
+    EXPECT_EQ(s.At(61, 61), image);
 }
 
 // A disabled background camera leaves its picture undrawn rather than over the screen; a frame that cannot
