@@ -50,10 +50,7 @@ void CharacterController::Start() {
 
     Characters::CharacterSpawner* spawner = Characters::CharacterSpawner::instance();
     Characters::Character* user = spawner ? spawner->CreateUser() : nullptr;
-    if (!user) {
-        platform::Log::Warning("CharacterController: no user avatar was created");
-        return;
-    }
+    if (!user) return;  // the spawner has said why
     user->transform()->SetParent(transform(), false);
     if (auto* assembler = user->gameObject()->GetComponent<Characters::InitAssembleCharacter>())
         assembler->StartAssembleSelfCharacter([] {});
@@ -90,6 +87,7 @@ bool CharacterController::DragAccepted(const Gesture& gesture) const {
     platform::GameObject* picked = gesture.pickedObject.get();
     if (InDoubleScene()) {
         platform::Log::Error("gesture.pickedObject====" + NameOf(picked));
+        // Nothing under the finger is not the ground plane either.
         return !picked || picked->name() != "Hit Plane";
     }
     Characters::Character* user = Characters::Character::user.get();
