@@ -7,6 +7,7 @@
 #include "frame/HomeNative.h"
 #include "frame/Singletons.h"
 #include "platform/App.h"
+#include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
@@ -66,6 +67,7 @@ void ARReplayCam::Update() {
 
 void ARReplayCam::StartRecording() {
     dTimeStartRecord = NowMilliseconds();
+    startRealtime_ = platform::Time::realtimeSinceStartup();
     SetLogoActive(HomeNative::_getWaterMaskStatus() != "1");
     // A running recording is stopped as a normal stop first: replacing its recorder would lose the file.
     if (isVideoInit) FullStop();
@@ -74,6 +76,7 @@ void ARReplayCam::StartRecording() {
 
 void ARReplayCam::StartFristRecording() {
     dTimeStartRecord = NowMilliseconds();
+    startRealtime_ = platform::Time::realtimeSinceStartup();
     StopAllCoroutines();
     StartCoroutine(FirstRecordingTask());
 }
@@ -87,7 +90,8 @@ platform::Task ARReplayCam::FirstRecordingTask() {
 void ARReplayCam::StopRecordingMin() { StartCoroutine(DiscardStopTask()); }
 
 platform::Task ARReplayCam::DiscardStopTask() {
-    if (NowMilliseconds() - dTimeStartRecord < 250) co_await platform::WaitSeconds(0.25);
+    // The age is measured on the engine's real-time clock, so fixed-step runs decide alike.
+    if (platform::Time::realtimeSinceStartup() - startRealtime_ < 0.25) co_await platform::WaitSeconds(0.25);
     if (isVideoInit) {
         isOk = true;
         EndRecording(true);

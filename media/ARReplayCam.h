@@ -72,4 +72,5 @@ private:
     std::unique_ptr<platform::recording::AudioInput> audioInput;
     std::shared_ptr<bool> discard_;  // the running recording's keep-or-discard decision
     platform::TaskHandle microphoneTask_;
+    double startRealtime_ = -1;  // engine real time at the last start
 };

@@ -17,7 +17,8 @@ public:
     // Channels of the mix: 1 for mono, 2 for stereo, 4, 5, 6 and 8 for the others.
     static int channels();
 
-    // The listener's mix since the last read (interleaved, at most 10 s are kept); emptied by the read.
+    // The listener's mix since the last read (interleaved, at most 10 s are kept); emptied by the read. The mix
+    // is kept from the first read of a boot on (the first read answers nothing).
     static std::vector<float> ReadListener();
     // Back to 48000 Hz stereo with an empty mix (each engine boot does this).
     static void Reset();

@@ -1,6 +1,7 @@
 #include "platform/audio/AudioSource.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "platform/Engine.h"
@@ -8,6 +9,7 @@
 #include "platform/TypeRegistry.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/WavDecoder.h"
+#include "platform/ui/FrameHooks.h"
 
 namespace platform {
 
@@ -17,6 +19,7 @@ struct OutputState {
     int sampleRate = 48000;
     AudioSpeakerMode mode = AudioSpeakerMode::Stereo;
     std::vector<float> listener;
+    bool keepListener = false;  // from the first ReadListener on
     std::vector<Ref<AudioSource>> sources;  // sources that played since boot
     std::weak_ptr<int> hookToken;
     int64_t counter = 0;  // engine time in output samples at the last mix
@@ -52,18 +55,18 @@ struct AudioMixer {
             s->Advance(std::min(own, frames), mix);
         }
         o.sources.erase(std::remove_if(o.sources.begin(), o.sources.end(), [](auto& r) { return !r; }), o.sources.end());
-        o.listener.insert(o.listener.end(), mix.begin(), mix.end());
-        Trim(o.listener, static_cast<size_t>(o.sampleRate) * ch * 10);
+        if (o.keepListener) {
+            o.listener.insert(o.listener.end(), mix.begin(), mix.end());
+            Trim(o.listener, static_cast<size_t>(o.sampleRate) * ch * 10);
+        }
     }
     static void Ensure() {
         auto& o = O();
-        if (!o.hookToken.expired()) return;
-        auto alive = std::make_shared<int>(0);
-        o.hookToken = alive;
-        // A new boot: the output starts again from its defaults.
-        o.sources.clear();
-        AudioOutput::Reset();
-        Engine::AddFrameHook(FramePhase::Animation, [alive] { Step(); });
+        if (ui::detail::EnsureFrameHook(o.hookToken, FramePhase::Animation, [] { Step(); })) {
+            // A new boot: the output starts again from its defaults.
+            o.sources.clear();
+            AudioOutput::Reset();
+        }
     }
 };
 
@@ -92,6 +95,7 @@ int AudioOutput::channels() {
     return 2;
 }
 std::vector<float> AudioOutput::ReadListener() {
+    O().keepListener = true;
     std::vector<float> out;
     out.swap(O().listener);
     return out;
@@ -101,6 +105,7 @@ void AudioOutput::Reset() {
     o.sampleRate = 48000;
     o.mode = AudioSpeakerMode::Stereo;
     o.listener.clear();
+    o.keepListener = false;
     o.counter = CounterNow();
 }
 
@@ -120,7 +125,9 @@ bool AudioSource::EnsureDecoded() {
     if (!clip->decodeError.empty()) return false;
     auto d = std::make_shared<DecodedAudio>();
     std::string error;
-    if (clip->format != "wav" && clip->format != "WAV") {
+    std::string format = clip->format;
+    for (char& ch : format) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (format != "wav") {
         error = "unsupported audio format '" + clip->format + "' (WAV only)";
     } else if (DecodeWav(clip->bytes.data(), clip->bytes.size(), *d, error) && d->frames() == 0) {
         error = "no samples";

@@ -7,6 +7,7 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/audio/WavDecoder.h"
+#include "platform/ui/FrameHooks.h"
 
 namespace platform {
 
@@ -92,11 +93,7 @@ void Step() {
 
 void EnsureHook() {
     auto& s = S();
-    if (!s.hookToken.expired()) return;
-    auto alive = std::make_shared<int>(0);
-    s.hookToken = alive;
-    s.recording = {};  // a new boot: nothing records
-    Engine::AddFrameHook(FramePhase::Animation, [alive] { Step(); });
+    if (ui::detail::EnsureFrameHook(s.hookToken, FramePhase::Animation, [] { Step(); })) s.recording = {};  // a new boot: nothing records
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ extern "C" {
 #include "platform/App.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/ui/FrameHooks.h"
 
 namespace platform::recording {
 
@@ -48,9 +49,10 @@ struct Main {
     std::condition_variable workersDone;
     int workers = 0;
 };
+// Never destroyed: a detached worker may still be finishing while the process exits.
 Main& M() {
-    static Main m;
-    return m;
+    static Main* m = new Main;
+    return *m;
 }
 
 void DeliverCompleted() {
@@ -66,12 +68,7 @@ void DeliverCompleted() {
 // Installs the delivery hook for this engine boot; completions of an earlier boot are dropped.
 uint64_t EnsureDeliveryHook() {
     auto& m = M();
-    if (m.hookToken.expired()) {
-        auto alive = std::make_shared<int>(0);
-        m.hookToken = alive;
-        ++m.generation;
-        Engine::AddFrameHook(FramePhase::Network, [alive] { DeliverCompleted(); });
-    }
+    if (ui::detail::EnsureFrameHook(m.hookToken, FramePhase::Network, [] { DeliverCompleted(); })) ++m.generation;
     return m.generation;
 }
 
@@ -177,10 +174,8 @@ struct MP4Recorder::Worker {
             std::lock_guard lock(M().mutex);
             M().completed.push_back({generation, std::move(completion), ok ? path : std::string()});
         }
-        {
-            std::lock_guard lock(M().workersMutex);
-            --M().workers;
-        }
+        std::lock_guard lock(M().workersMutex);
+        --M().workers;
         M().workersDone.notify_all();
     }
 
@@ -380,10 +375,9 @@ MP4Recorder::MP4Recorder(int width, int height, int frameRate, int sampleRate, i
     w.path = path_;
     w.completion = std::move(completion);
     w.generation = EnsureDeliveryHook();
-    {
-        std::lock_guard lock(M().workersMutex);
-        ++M().workers;
-    }
+    // The encoders' statistics and notices would flood the log; errors still reach stderr.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
     std::thread([worker = worker_] { worker->Run(); }).detach();
 }
 
@@ -415,6 +409,10 @@ void MP4Recorder::CommitSamples(const float* samples, size_t count, int64_t time
 void MP4Recorder::Dispose() {
     if (disposed_) return;
     disposed_ = true;
+    {
+        std::lock_guard lock(M().workersMutex);
+        ++M().workers;
+    }
     worker_->Push({Worker::Job::Finish, {}, false, 0, {}});
     worker_.reset();
 }

@@ -53,7 +53,7 @@ public:
     // Finishes the file on the worker. A second call changes nothing.
     void Dispose();
 
-    // Waits until every recorder's worker has finished its file (tests and tools); false on time-out.
+    // Waits until every disposed recorder's worker has finished its file (tests and tools); false on time-out.
     static bool WaitForWorkers(double seconds);
 
     struct Worker;

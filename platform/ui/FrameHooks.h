@@ -1,6 +1,7 @@
 #pragma once
-// Private to platform/ui: per-boot frame hooks. The engine forgets its hooks on shutdown; the token
-// captured by the hook expires with it, so the next use after a new boot adds the hook again.
+// Private to the platform layer (ui, audio, recording): per-boot frame hooks. The engine forgets its hooks
+// on shutdown; the token captured by the hook expires with it, so the next use after a new boot adds the
+// hook again.
 #include <functional>
 #include <memory>
 

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/Object.h"
+#include "platform/SceneData.h"
 #include "platform/TypeRegistry.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioSource.h"
@@ -327,6 +328,27 @@ TEST_F(AudioSourceTest, PlayOnAwakeAndUndecodableClips) {
     auto* none = GameObject::Create("None")->AddComponent<AudioSource>();
     none->Play();
     EXPECT_FALSE(none->isPlaying());
+}
+
+// Scene data names the clip as a built-in resource; the source plays it on awake at its volume.
+TEST_F(AudioSourceTest, ReadFromSceneDataWithABuiltInClip) {
+    const auto resources = dir_ / "install" / "resources" / "Audio";
+    std::filesystem::create_directories(resources);
+    const auto bytes = EncodeWav16(std::vector<float>(4800, 0.5f), 48000, 1);
+    std::ofstream(resources / "beep.wav", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    App::SetInstallDataPath((dir_ / "install").string());
+    const Json data = Json::parse(R"({"objects": [{"name": "Speaker", "components": [{"type": "AudioSource",
+        "fields": {"clip": {"asset": "Audio/beep"}, "loop": true, "volume": 0.5, "mute": false, "playOnAwake": true}}]}]})");
+    auto roots = SceneData::Instantiate(data);
+    ASSERT_EQ(roots.size(), 1u);
+    auto* s = roots[0]->GetComponent<AudioSource>();
+    ASSERT_TRUE(s && s->clip);
+    EXPECT_TRUE(s->loop);
+    EXPECT_FLOAT_EQ(s->volume, 0.5f);
+    EXPECT_TRUE(s->isPlaying());
+    Engine::StepFrames(4);  // 6400 samples of a 4800-sample clip
+    EXPECT_TRUE(s->isPlaying());
+    EXPECT_EQ(s->timeSamples(), 1600);
 }
 
 float Peak(const std::vector<float>& v) {

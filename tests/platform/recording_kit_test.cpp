@@ -3,7 +3,10 @@
 #include "render/RenderFixture.h"
 
 #include <cmath>
+#include <unistd.h>
+#include <fstream>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/Log.h"
 #include "platform/audio/AudioOutput.h"
@@ -36,7 +39,7 @@ std::shared_ptr<AudioClip> SineClip(int rate, int channels, float seconds, float
 class RecordingKitTest : public RenderTest {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("tavimo_reckit_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir_ = fs::temp_directory_path() / ("tavimo_reckit_" + std::to_string(getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         App::SetPersistentDataPath(dir_.string());
@@ -118,9 +121,11 @@ TEST_F(RecordingKitTest, RecordsCompositedCamerasWithSoundIntoAnMp4) {
 
     std::string reported = "(none)";
     int calls = 0;
+    std::thread::id reportedOn;
     auto recorder = std::make_unique<MP4Recorder>(96, 64, 10, AudioOutput::sampleRate(), 2, [&](const std::string& p) {
         reported = p;
         ++calls;
+        reportedOn = std::this_thread::get_id();
     });
     const std::string path = recorder->path();
     EXPECT_EQ(fs::path(path).parent_path(), dir_ / "recordings");
@@ -135,6 +140,7 @@ TEST_F(RecordingKitTest, RecordsCompositedCamerasWithSoundIntoAnMp4) {
     EXPECT_EQ(calls, 0) << "the completion comes in a later frame, never inside Dispose";
     EXPECT_EQ(AwaitPath(reported), path);
     EXPECT_EQ(calls, 1);
+    EXPECT_EQ(reportedOn, std::this_thread::get_id()) << "reported on the main thread";
 
     const auto probe = mediaprobe::Streams(path);
     const auto* v = mediaprobe::Stream(probe, "video");
@@ -181,6 +187,35 @@ TEST_F(RecordingKitTest, FasterEngineFramesGiveTheVideosOwnRate) {
     EXPECT_EQ((*v)["r_frame_rate"], "24/1");
     EXPECT_EQ((*v)["nb_read_frames"], "48");
     EXPECT_EQ(mediaprobe::Stream(probe, "audio"), nullptr);
+}
+
+// A file that cannot be written is reported as "" with the reason logged.
+TEST_F(RecordingKitTest, AnUnwritableFileIsReportedEmpty) {
+    std::ofstream(dir_ / "recordings") << "a file where the folder should be";
+    LogCapture log;
+    std::string reported = "(none)";
+    {
+        MP4Recorder recorder(32, 32, 30, 0, 0, [&](const std::string& p) { reported = p; });
+        const std::vector<uint8_t> px(32 * 32 * 4, 255);
+        recorder.CommitFrame(px.data(), false, 0);
+    }
+    EXPECT_EQ(AwaitPath(reported), "");
+    EXPECT_EQ(log.Count(LogLevel::Error, "not written"), 1);
+}
+
+// A completion of an earlier engine boot is never delivered into the next one.
+TEST_F(RecordingKitTest, CompletionsDoNotOutliveTheirBoot) {
+    int calls = 0;
+    {
+        MP4Recorder recorder(32, 32, 30, 0, 0, [&](const std::string&) { ++calls; });
+        const std::vector<uint8_t> px(32 * 32 * 4, 255);
+        recorder.CommitFrame(px.data(), false, 0);
+    }
+    ASSERT_TRUE(MP4Recorder::WaitForWorkers(20));
+    Engine::Boot();
+    MP4Recorder next(32, 32, 30, 0, 0, nullptr);  // installs the delivery of the new boot
+    Engine::StepFrames(2);
+    EXPECT_EQ(calls, 0);
 }
 
 TEST_F(RecordingKitTest, AudioInputMutesTheListenerWhileTheTapDelivers) {
