@@ -149,7 +149,6 @@ void ArCameraRig::Refresh() {
         shownFrame_ = -1;
         return;
     }
-    raw->color = Color::white();
     const int frame = t.FrameAt(ArSession::time());
     if (frame == shownFrame_ || frame == failedFrame_) return;
     if (!texture_) texture_ = std::make_shared<Texture2D>();
@@ -160,8 +159,14 @@ void ArCameraRig::Refresh() {
         failedFrame_ = -1;
         texture_->wrapMode = TextureWrapMode::Clamp;
         raw->texture = texture_;
+        raw->color = Color::white();
     } else {
         failedFrame_ = frame;
+        // Nothing read yet: the plain colour rather than an empty picture.
+        if (shownFrame_ < 0) {
+            raw->texture.reset();
+            raw->color = t.imageColor();
+        }
         Log::Error("ArCameraRig: camera image " + path + " " + why + "; the previous frame stays");
     }
 }

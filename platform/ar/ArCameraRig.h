@@ -13,7 +13,8 @@
 //   depth 0 and has near and far planes of 0.05 and 1000 m.
 //
 // The live preview (on by default) shows the camera image; switched off, the background camera draws only
-// its clear colour. A camera-image frame that cannot be read is logged once and the previous one stays.
+// its clear colour. A camera-image frame that cannot be read is logged once and the previous one stays
+// (before any frame was read: the timeline's plain colour, grey by default).
 #include <memory>
 #include <string>
 

@@ -1,13 +1,11 @@
 #pragma once
-// Shared by the AR scene tests.
-// ArSceneTest: the avatar test host with the AR types registered, a clean AR session, the sample content's
-// avatar templates on a spawner, and the sample part packs as the bundle folder.
-// ArControllerTest: AR scenes built in code: host folders and a log capture (HelpFixture), an engine with the
-// avatar and AR types, an empty scene under each name a test loads, Home, a spawner whose template has a
-// collider on its characterCenter, a recording adapter and the avatar controller.
+// AR scenes built in code: host folders and a log capture (HelpFixture), an engine with the avatar and AR
+// types, an empty scene under each name a test loads, Home, a spawner whose template has a collider on its
+// characterCenter, a recording adapter and the avatar controller.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -19,45 +17,12 @@
 #include "frame/Home.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
-#include "platform/Resources.h"
 #include "platform/SceneData.h"
 #include "platform/SceneManager.h"
 #include "platform/Settings.h"
-#include "platform/ar/ArSession.h"
-#include "tests/avatar/AvatarFixture.h"
 #include "tests/support/HelpFixture.h"
 
 namespace artest {
-
-
-class ArSceneTest : public avatartest::AvatarTest {
-protected:
-    void SetUp() override {
-        platform::ar::ArSession::Reset();
-        AvatarTest::SetUp();
-        ArBoot::Register();
-        host.answers["_getCurrentFeatureSaveBundleFolder"] = (std::filesystem::path(TAVIMO_DATA_DIR) / "content" / "bundles").string();
-    }
-    void TearDown() override {
-        AvatarTest::TearDown();
-        platform::ar::ArSession::Reset();
-    }
-    // A spawner whose templates are the sample content's avatars.
-    Tavimo::Characters::CharacterSpawner* MakeSpawner() {
-        auto* spawner = platform::GameObject::Create("Spawner")->AddComponent<Tavimo::Characters::CharacterSpawner>();
-        spawner->femaleTemplatePrefab = platform::Resources::LoadTemplate("Characters/FemaleCharacter");
-        spawner->maleTemplatePrefab = platform::Resources::LoadTemplate("Characters/MaleCharacter");
-        return spawner;
-    }
-    std::string UseTimeline(const std::string& json) {
-        const auto p = root / "timeline.json";
-        std::ofstream(p) << json;
-        platform::ar::ArSession::SetTimelinePath(p.string());
-        return p.string();
-    }
-};
-
-
 
 // Records what the controller hands the adapter.
 struct RecordingAdapter : ARAdapter {
@@ -74,7 +39,7 @@ struct RecordingAdapter : ARAdapter {
     void OnDragEnd() override { calls.push_back("dragEnd"); }
 };
 
-class ArControllerTest : public testhost::HelpFixture {
+class ArTest : public testhost::HelpFixture {
 protected:
     void SetUp() override {
         HelpFixture::SetUp();

@@ -5,9 +5,9 @@
 #include "ar/ArCharacterLoad.h"
 #include "avatar/InitAssembleCharacter.h"
 #include "platform/Engine.h"
-#include "tests/ar/ArFixture.h"
+#include "tests/ar/ArSceneFixture.h"
 
-using namespace artest;
+using namespace arscene;
 using platform::Engine;
 using platform::GameObject;
 using platform::Vector3;

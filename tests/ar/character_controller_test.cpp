@@ -42,7 +42,7 @@ Gesture Twist(float deg) {
     return g;
 }
 
-TEST_F(ArControllerTest, PinchScalesByInitScaleOver350PixelsWithinTheClamps) {
+TEST_F(ArTest, PinchScalesByInitScaleOver350PixelsWithinTheClamps) {
     struct Case {
         std::string name;
         float startScale;
@@ -74,7 +74,7 @@ TEST_F(ArControllerTest, PinchScalesByInitScaleOver350PixelsWithinTheClamps) {
     }
 }
 
-TEST_F(ArControllerTest, TwistTurnsMinus2Point5TimesAboutTheRootsOwnUpAxis) {
+TEST_F(ArTest, TwistTurnsMinus2Point5TimesAboutTheRootsOwnUpAxis) {
     Build(Home::SCENE_TEST_AR_SINGLE);
     const Quaternion tilt = Quaternion::Euler(30, 0, 0);
     controller->transform()->SetLocalRotation(tilt);
@@ -88,7 +88,7 @@ TEST_F(ArControllerTest, TwistTurnsMinus2Point5TimesAboutTheRootsOwnUpAxis) {
     EXPECT_FLOAT_EQ(controller->rotationOffsetY(), -25 + 400);
 }
 
-TEST_F(ArControllerTest, DragsOfTheAvatarCentreTable) {
+TEST_F(ArTest, DragsOfTheAvatarCentreTable) {
     // Each step is one gesture event; the adapter's calls, isDragging, scale and turn are checked after all.
     enum Kind { Start, Step, End, Tap, TwistEv, PinchEv };
     struct Ev {
@@ -156,7 +156,7 @@ TEST_F(ArControllerTest, DragsOfTheAvatarCentreTable) {
     }
 }
 
-TEST_F(ArControllerTest, BlockInputBlocksEveryGestureAndInputBlockersOnlyTaps) {
+TEST_F(ArTest, BlockInputBlocksEveryGestureAndInputBlockersOnlyTaps) {
     Build(Home::SCENE_TEST_AR_SINGLE);
     GameObject* centre = Center();
     auto everything = [&] {
@@ -187,7 +187,7 @@ TEST_F(ArControllerTest, BlockInputBlocksEveryGestureAndInputBlockersOnlyTaps) {
     EXPECT_EQ(adapter->calls.back(), "click 0,0");
 }
 
-TEST_F(ArControllerTest, TheAvatarIsMadeUnderTheRootAssembledAndHiddenWhileTrackingIsLost) {
+TEST_F(ArTest, TheAvatarIsMadeUnderTheRootAssembledAndHiddenWhileTrackingIsLost) {
     Build(Home::SCENE_TEST_AR_SINGLE, 2);
     Character* user = Character::user.get();
     ASSERT_NE(user, nullptr);
@@ -220,7 +220,7 @@ TEST_F(ArControllerTest, TheAvatarIsMadeUnderTheRootAssembledAndHiddenWhileTrack
     EXPECT_EQ(log.Count(LogLevel::Error, ""), 0);
 }
 
-TEST_F(ArControllerTest, DoubleScenesMakeNoAvatarDoNoHidingAndDragAnythingButTheHitPlane) {
+TEST_F(ArTest, DoubleScenesMakeNoAvatarDoNoHidingAndDragAnythingButTheHitPlane) {
     Build(Home::SCENE_AR_MULTI_ARKIT);
     EXPECT_FALSE(Character::user);
     adapter->tracking = false;
@@ -246,7 +246,7 @@ TEST_F(ArControllerTest, DoubleScenesMakeNoAvatarDoNoHidingAndDragAnythingButThe
     EXPECT_EQ(log.Count(LogLevel::Error, "gesture.pickedObject====null"), 2);
 }
 
-TEST_F(ArControllerTest, DebugAdapterFitsTheClipPlanesAroundTheAvatarCentre) {
+TEST_F(ArTest, DebugAdapterFitsTheClipPlanesAroundTheAvatarCentre) {
     withAdapter = false;
     struct Case {
         std::string name;
@@ -284,7 +284,7 @@ TEST_F(ArControllerTest, DebugAdapterFitsTheClipPlanesAroundTheAvatarCentre) {
     EXPECT_EQ(Character::user->transform()->localScale(), (Vector3{1, 1, 1}));  // it reports tracking
 }
 
-TEST_F(ArControllerTest, RegainingFocusReloadsTheSceneUnlessStopRestartIsSet) {
+TEST_F(ArTest, RegainingFocusReloadsTheSceneUnlessStopRestartIsSet) {
     Build(Home::SCENE_TEST_AR_SINGLE);
     // Asking Home for the scene already current repeats its host notice.
     auto loads = [this] {
@@ -325,7 +325,7 @@ TEST_F(ArControllerTest, RegainingFocusReloadsTheSceneUnlessStopRestartIsSet) {
     EXPECT_FALSE(log.Contains("OnFocusChanged"));
 }
 
-TEST_F(ArControllerTest, TheControllerLeavesTheGestureEventsWhenDestroyed) {
+TEST_F(ArTest, TheControllerLeavesTheGestureEventsWhenDestroyed) {
     const int before = Gestures::On_Pinch.Count() + Gestures::On_Twist.Count() + Gestures::On_SimpleTap.Count() +
                        Gestures::On_DragStart.Count() + Gestures::On_Drag.Count() + Gestures::On_DragEnd.Count();
     Build(Home::SCENE_TEST_AR_SINGLE);
@@ -338,7 +338,7 @@ TEST_F(ArControllerTest, TheControllerLeavesTheGestureEventsWhenDestroyed) {
     EXPECT_EQ(after, before);
 }
 
-TEST_F(ArControllerTest, TouchesOnTheScreenReachTheAdapterThroughTheGestureKit) {
+TEST_F(ArTest, TouchesOnTheScreenReachTheAdapterThroughTheGestureKit) {
     App::SetScreenSize(200, 400);
     Build(Home::SCENE_TEST_AR_SINGLE);
     // A main camera 5 m in front of the avatar's centre, which sits at (0, 0.5, 0).

@@ -6,9 +6,9 @@
 #include "ar/ScriptedARAdapter.h"
 #include "avatar/Character.h"
 #include "platform/Engine.h"
-#include "tests/ar/ArFixture.h"
+#include "tests/ar/ArSceneFixture.h"
 
-using namespace artest;
+using namespace arscene;
 using platform::Engine;
 using platform::GameObject;
 using platform::ar::ArSession;

@@ -16,9 +16,9 @@
 #include "platform/App.h"
 #include "platform/assets/Material.h"
 #include "platform/assets/Mesh.h"
-#include "platform/ArFixture.h"
+#include "platform/ArStandInFixture.h"
 
-using namespace artest;
+using namespace arstandin;
 using platform::Camera;
 using platform::Engine;
 using platform::GameObject;
@@ -65,7 +65,7 @@ Shot Shoot(Camera* cam, int w, int h) {
 
 // Cameras given in scene data are found by exact name at any depth and used as they are; a rig without
 // them makes both, with the documented settings; an object of the right name without a camera is no camera.
-TEST_F(ArTest, RigFindsOrMakesItsCamerasByName) {
+TEST_F(ArStandInTest, RigFindsOrMakesItsCamerasByName) {
     auto roots = platform::SceneData::Instantiate(platform::Json::parse(R"({"objects": [
         {"name": "ArSdk", "components": [{"type": "ArCameraRig"}], "children": [
             {"name": "Holder", "children": [
@@ -97,7 +97,7 @@ TEST_F(ArTest, RigFindsOrMakesItsCamerasByName) {
 }
 
 // Each frame the scene camera takes the device pose of the track at the session time, relative to the rig.
-TEST_F(ArTest, SceneCameraFollowsTheDeviceTrack) {
+TEST_F(ArStandInTest, SceneCameraFollowsTheDeviceTrack) {
     UseTimeline(R"({"device": [{"at": 0, "position": [0, 1.5, -3], "rotation": [10, 0, 0]},
                               {"at": 1, "position": [1, 1.5, -3], "rotation": [10, 60, 0]},
                               {"at": 2, "position": [1, 0.5, -1], "rotation": [0, 0, 0, 1]}]})");
@@ -123,7 +123,7 @@ TEST_F(ArTest, SceneCameraFollowsTheDeviceTrack) {
 
 // The camera image from a two-frame PNG sequence: frame by frame over session time, looping, covering the
 // whole target of any size; from a colour; and nothing but the clear colour with the live preview off.
-TEST_F(ArTest, CameraImageIsDrawnFullScreenFromFramesOrAColour) {
+TEST_F(ArStandInTest, CameraImageIsDrawnFullScreenFromFramesOrAColour) {
     ASSERT_TRUE(platform::RenderDevice::Acquire()) << platform::RenderDevice::failureReason();
     const Rgba8 red{220, 30, 40, 255}, blue{20, 60, 200, 255};
     WritePng(dir_ / "cam" / "0.png", red, 16, 9);
@@ -161,7 +161,7 @@ TEST_F(ArTest, CameraImageIsDrawnFullScreenFromFramesOrAColour) {
 }
 
 // The picture stands upright and unmirrored: its top-left quarter is drawn at the target's top left.
-TEST_F(ArTest, CameraImageIsUprightAndUnmirrored) {
+TEST_F(ArStandInTest, CameraImageIsUprightAndUnmirrored) {
     ASSERT_TRUE(platform::RenderDevice::Acquire()) << platform::RenderDevice::failureReason();
     const Rgba8 tl{250, 0, 0, 255}, tr{0, 250, 0, 255}, bl{0, 0, 250, 255}, br{250, 250, 250, 255};
     std::vector<uint8_t> rgba;  // rows top-down
@@ -185,7 +185,7 @@ TEST_F(ArTest, CameraImageIsUprightAndUnmirrored) {
 
 // On the screen the scene camera's drawing lies over the camera image: the image camera draws first and
 // culls the scene, the scene camera clears only depth.
-TEST_F(ArTest, SceneIsDrawnOverTheCameraImageOnTheScreen) {
+TEST_F(ArStandInTest, SceneIsDrawnOverTheCameraImageOnTheScreen) {
     ASSERT_TRUE(platform::RenderDevice::Acquire()) << platform::RenderDevice::failureReason();
     platform::App::SetScreenSize(64, 64);
     const Rgba8 image{30, 140, 60, 255};
@@ -216,7 +216,7 @@ TEST_F(ArTest, SceneIsDrawnOverTheCameraImageOnTheScreen) {
 
 // A disabled background camera leaves its picture undrawn rather than over the screen; a frame that cannot
 // be read is logged once and the one before stays.
-TEST_F(ArTest, CameraImageStaysBehindItsCameraAndSurvivesABrokenFrame) {
+TEST_F(ArStandInTest, CameraImageStaysBehindItsCameraAndSurvivesABrokenFrame) {
     ASSERT_TRUE(platform::RenderDevice::Acquire()) << platform::RenderDevice::failureReason();
     const Rgba8 green{10, 200, 30, 255};
     WritePng(dir_ / "cam" / "0.png", green);
@@ -238,4 +238,17 @@ TEST_F(ArTest, CameraImageStaysBehindItsCameraAndSurvivesABrokenFrame) {
     Engine::StepFrames(6);  // into frame 1 and back towards 0 within the loop
     EXPECT_EQ(capture.Count(platform::LogLevel::Error, "1.png not a readable image"), 1);
     EXPECT_TRUE(Shoot(rig->backgroundCamera(), 32, 32).All(green));
+
+    // A broken first frame: the default grey until a frame reads.
+    platform::DestroyImmediate(rig->gameObject());
+    WriteText(dir_ / "broken" / "0.png", "not a png either");
+    WritePng(dir_ / "broken" / "1.png", green);
+    UseTimeline(R"({"cameraImage": {"folder": "broken", "fps": 10}})", "broken.json");
+    rig = GameObject::Create("Rig2")->AddComponent<ArCameraRig>();
+    Engine::Step();
+    EXPECT_EQ(rig->shownFrame(), -1);
+    EXPECT_TRUE(Shoot(rig->backgroundCamera(), 16, 16).All({64, 64, 64, 255}));
+    Engine::StepFrames(3);
+    EXPECT_EQ(rig->shownFrame(), 1);
+    EXPECT_TRUE(Shoot(rig->backgroundCamera(), 16, 16).All(green));
 }

@@ -6,10 +6,10 @@
 
 #include "platform/ar/ArTimeline.h"
 #include "platform/JsonLimits.h"
-#include "platform/ArFixture.h"
+#include "platform/ArStandInFixture.h"
 
 using platform::ar::ArTimeline;
-using namespace artest;
+using namespace arstandin;
 
 namespace {
 
@@ -23,7 +23,7 @@ std::string Nested(int depth) {
 }  // namespace
 
 // Every refusal names its reason; nothing half-read comes back.
-TEST_F(ArTest, TimelineRefusesBadInputWithItsReason) {
+TEST_F(ArStandInTest, TimelineRefusesBadInputWithItsReason) {
     WritePng(dir_ / "seq" / "0.png", {1, 2, 3, 255});
     fs::create_directories(dir_ / "empty");
     struct Case {
@@ -72,7 +72,7 @@ TEST_F(ArTest, TimelineRefusesBadInputWithItsReason) {
     EXPECT_TRUE(ArTimeline::Parse("{\"note\": \"" + std::string(100, '[') + "\"}", "", why)) << why;
 }
 
-TEST_F(ArTest, TimelineFilesMissingOrOversizedAreRefused) {
+TEST_F(ArStandInTest, TimelineFilesMissingOrOversizedAreRefused) {
     std::string why;
     EXPECT_FALSE(ArTimeline::Load((dir_ / "nope.json").string(), why));
     EXPECT_EQ(why, "no such file");
@@ -83,7 +83,7 @@ TEST_F(ArTest, TimelineFilesMissingOrOversizedAreRefused) {
 }
 
 // Phases, device keys and image frames answer by time, at and between their edges.
-TEST_F(ArTest, TimelineAnswersOverTime) {
+TEST_F(ArStandInTest, TimelineAnswersOverTime) {
     WritePng(dir_ / "cam" / "0.png", {10, 0, 0, 255});
     WritePng(dir_ / "cam" / "1.png", {20, 0, 0, 255});
     WritePng(dir_ / "cam" / "2.png", {30, 0, 0, 255});

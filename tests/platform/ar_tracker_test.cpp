@@ -12,9 +12,9 @@
 #include "platform/ar/ArCameraRig.h"
 #include "platform/ar/ArSession.h"
 #include "platform/ar/InstantTracker.h"
-#include "platform/ArFixture.h"
+#include "platform/ArStandInFixture.h"
 
-using namespace artest;
+using namespace arstandin;
 using platform::Engine;
 using platform::GameObject;
 using platform::Time;
@@ -56,7 +56,7 @@ InstantTracker* MakeTracker(std::vector<Heard>& log) {
 
 // A tracked-lost-tracked timeline: the events come in the same order at the same frames on a second run,
 // and each phase edge is heard in the first frame whose session time has reached it.
-TEST_F(ArTest, TrackedLostTrackedReplaysTheSameEventsAtTheSameFrames) {
+TEST_F(ArStandInTest, TrackedLostTrackedReplaysTheSameEventsAtTheSameFrames) {
     UseTimeline(kTrackedLostTracked);
     std::vector<Heard> runs[2];
     for (auto& log : runs) {
@@ -84,7 +84,7 @@ TEST_F(ArTest, TrackedLostTrackedReplaysTheSameEventsAtTheSameFrames) {
 
 // The state changes at the next step, not inside SetState; asking for the state it is in, or for no
 // state, fails with the reason and changes nothing.
-TEST_F(ArTest, StateChangesAndFailedChanges) {
+TEST_F(ArStandInTest, StateChangesAndFailedChanges) {
     std::vector<Heard> log;
     InstantTracker* t = MakeTracker(log);
     EXPECT_EQ(t->state(), InstantTrackingState::Initializing);
@@ -114,7 +114,7 @@ TEST_F(ArTest, StateChangesAndFailedChanges) {
 
 // Entering Tracking plants the ground the device height below the device: the scene camera then stands at
 // that height and follows the device's moves from there. Bad heights are refused.
-TEST_F(ArTest, DeviceHeightPlantsTheGroundBelowTheDevice) {
+TEST_F(ArStandInTest, DeviceHeightPlantsTheGroundBelowTheDevice) {
     UseTimeline(R"({"device": [{"at": 0, "position": [0, 1.2, 0]}, {"at": 3, "position": [0, 2.2, 0]}]})");
     auto* rigObject = GameObject::Create("Rig");
     auto* rig = rigObject->AddComponent<platform::ar::ArCameraRig>();
@@ -140,7 +140,7 @@ TEST_F(ArTest, DeviceHeightPlantsTheGroundBelowTheDevice) {
 }
 
 // The support query is answered by callback at the next step, with the timeline's answer.
-TEST_F(ArTest, PlatformAssistedSupportIsAnsweredByCallback) {
+TEST_F(ArStandInTest, PlatformAssistedSupportIsAnsweredByCallback) {
     for (bool supported : {true, false}) {
         Engine::Shutdown();
         ArSession::Reset();
@@ -164,7 +164,7 @@ TEST_F(ArTest, PlatformAssistedSupportIsAnsweredByCallback) {
 
 // A timeline that cannot be used is refused with a clear error line and reported through onError once; the
 // session runs on the default (tracked from the start).
-TEST_F(ArTest, RefusedTimelineFallsBackToTheDefault) {
+TEST_F(ArStandInTest, RefusedTimelineFallsBackToTheDefault) {
     struct Case {
         std::string text;  // empty: the file is missing
         const char* reason;
@@ -198,7 +198,7 @@ TEST_F(ArTest, RefusedTimelineFallsBackToTheDefault) {
 }
 
 // A second scene load starts the session again: its clock restarts and a timeline named meanwhile is read.
-TEST_F(ArTest, SessionRestartsWhenItsComponentsComeBack) {
+TEST_F(ArStandInTest, SessionRestartsWhenItsComponentsComeBack) {
     UseTimeline(kTrackedLostTracked);
     auto* g = GameObject::Create("Tracker");
     g->AddComponent<InstantTracker>();
@@ -226,7 +226,7 @@ public:
 }  // namespace
 
 // Scene data holds the tracker with its fields and its persistent event calls (the state's name as text).
-TEST_F(ArTest, TrackerFromSceneData) {
+TEST_F(ArStandInTest, TrackerFromSceneData) {
     platform::TypeRegistry::Register<CallRecorder>("ArCallRecorder").Method("Note", &CallRecorder::Note);
     auto objects = platform::SceneData::Instantiate(platform::Json::parse(R"({"objects": [
         {"name": "Tracker", "id": 1, "components": [{"type": "InstantTracker", "id": 2, "fields": {

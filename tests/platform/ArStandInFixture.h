@@ -13,7 +13,7 @@
 #include "platform/assets/ImageCodec.h"
 #include "platform/assets/Texture.h"
 
-namespace artest {
+namespace arstandin {
 
 namespace fs = std::filesystem;
 
@@ -31,7 +31,7 @@ inline void WritePng(const fs::path& p, platform::Rgba8 c, int w = 8, int h = 8)
     std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
 }
 
-class ArTest : public ::testing::Test {
+class ArStandInTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
@@ -61,4 +61,4 @@ protected:
     fs::path dir_;
 };
 
-}  // namespace artest
+}  // namespace arstandin
