@@ -1,5 +1,5 @@
 // A canvas drawn by a camera names that camera in scene data, and lets go of it when the camera goes.
-#include "platform/EngineFixture.h"
+#include "tests/platform/EngineFixture.h"
 
 #include "platform/SceneData.h"
 #include "platform/render/Camera.h"
