@@ -123,6 +123,18 @@ TEST_F(ArDemoTest, TrackedLostScenarioAndTheRecordingReachTheHost) {
     EXPECT_GT(wall[1], 200);
     const uint8_t* floor = lost.at(lost.width / 10, lost.height * 9 / 10);
     EXPECT_TRUE(floor[0] > floor[1] && floor[1] > floor[2] && floor[0] > 120) << int(floor[0]) << "," << int(floor[1]) << "," << int(floor[2]);
+    // The pinch made the avatar bigger: its head reaches higher up the screen than before it.
+    auto headTop = [&](const Rgb& img) {
+        for (int y = 0; y < img.height; ++y)
+            for (int x = img.width * 45 / 100; x < img.width * 55 / 100; ++x) {
+                int d = 0;
+                for (int c = 0; c < 3; ++c) d += std::abs(int(img.at(x, y)[c]) - int(lost.at(x, y)[c]));
+                if (d > 90) return y;
+            }
+        return img.height;
+    };
+    EXPECT_LT(headTop(scenario), headTop(tracked) - 12) << headTop(scenario) << " vs " << headTop(tracked);
+    EXPECT_GT(headTop(tracked), tracked.height / 4) << "the head stands below the window line";
     // The scenario adds its props round the avatar: the strip beside the body changes.
     EXPECT_GT(MeanDiff(scenario, tracked, 0.05, 0.45, 0.3, 0.6), 4) << "props beside the avatar";
 

@@ -234,4 +234,42 @@ TEST_F(DriverScreenSteps, BadStepsAreRefusedBeforeTheRun) {
     EXPECT_NE(err.find("no file " + (dir / "missing.wav").string()), std::string::npos) << err;
 }
 
+// The driver's fingers reach the gesture kit: over the AR avatar root a tap goes to the adapter, and a drag
+// that starts on the avatar's centre is handed to the adapter as drag start, steps and end.
+TEST_F(DriverScreenSteps, TouchesReachTheArAdapterThroughTheGestureKit) {
+    std::ofstream(dir / "install" / "scenes" / "Home.json") << R"({"objects":[
+        {"name":"Camera","id":1,"tag":"MainCamera","position":[0,1,3],"rotation":[0,180,0],
+         "components":[{"type":"Camera","id":2,"fields":{"fieldOfView":60}}]},
+        {"name":"Spawner","id":3,"components":[{"type":"CharacterSpawner","id":4,"fields":{
+            "femaleTemplatePrefab":{"asset":"Avatar"},"maleTemplatePrefab":{"asset":"Avatar"}}}]},
+        {"name":"Adapter","id":5,"components":[{"type":"ScriptedARAdapter","id":6}]},
+        {"name":"ARCharacter","id":7,"components":[{"type":"CharacterController","id":8}]}]})";
+    fs::create_directories(dir / "install" / "resources");
+    std::ofstream(dir / "install" / "resources" / "Avatar.json") << R"({"objects":[
+        {"name":"Avatar","id":1,"components":[{"type":"Character","id":2,"fields":{"characterCenter":{"ref":3}}}],
+         "children":[{"name":"Center","id":3,"position":[0,0.5,0],
+                      "components":[{"type":"BoxCollider","id":4,"fields":{"size":[0.8,1,0.8]}}]}]}]})";
+    std::ofstream(dir / "script.json") << json{{"steps",
+        {{{"screenSize", {400, 600}}},
+         {{"frames", 3}},
+         {{"touchTap", {120, 200}}},
+         {{"touchDrag", {{"from", {200, 250}}, {"to", {260, 250}}, {"frames", 3}}}},
+         {{"touchDrag", {{"from", {20, 580}}, {"to", {80, 580}}, {"frames", 3}}}},  // over nothing: no drag
+         {{"frames", 1}}}}}.dump();
+    const std::string cmd = Quote(TAVIMO_HOST_EXE) + " --install-data " + Quote((dir / "install").string()) +
+                            " --no-server --verbose --script " + Quote((dir / "script.json").string()) + " >" +
+                            Quote((dir / "stdout").string()) + " 2>" + Quote((dir / "stderr").string());
+    const int status = std::system(cmd.c_str());
+    const std::string err = ReadAll(dir / "stderr");
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
+    std::vector<std::string> inputs;
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);)
+        if (auto at = line.find("ScriptedARAdapter: "); at != std::string::npos) inputs.push_back(line.substr(at));
+    const std::vector<std::string> expected = {
+        "ScriptedARAdapter: tap at (120, 200)", "ScriptedARAdapter: drag start", "ScriptedARAdapter: drag by (20, 0)",
+        "ScriptedARAdapter: drag by (20, 0)",   "ScriptedARAdapter: drag end"};
+    EXPECT_EQ(inputs, expected) << err;
+}
+
 }  // namespace
