@@ -4,6 +4,7 @@
 #include "ar/ARDebugAdapter.h"
 #include "ar/ArCharacterLoad.h"
 #include "ar/CharacterController.h"
+#include "ar/ScenarioPlayer.h"
 #include "ar/ScriptedARAdapter.h"
 
 namespace ArBoot {
@@ -14,6 +15,7 @@ void Register() {
     Tavimo::AR::ScriptedARAdapter::Register();
     Tavimo::AR::CharacterController::Register();
     ArCharacterLoad::Register();
+    Tavimo::AR::ScenarioPlayer::Register();
 }
 
 }  // namespace ArBoot

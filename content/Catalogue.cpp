@@ -117,4 +117,15 @@ const std::vector<ScenarioItem>& Scenarios() {
     return s;
 }
 
+const std::vector<ArScenarioItem>& ArScenarios() {
+    static const std::vector<ArScenarioItem> s = {
+        {"female", "ar_female_dance", 1, 2.0f, false, {0, 4, 7, 12, 7, 4, 0, -5}, {1.0f, 0.55f, 0.7f, 1}},
+        {"female", "ar_female_pose", 2, 1.5f, false, {3, 7, 10, 15, 10, 7}, {0.7f, 0.5f, 1.0f, 1}},
+        {"male", "ar_male_dance", 1, 2.0f, false, {-5, -1, 2, 7, 2, -1, -5, -12}, {0.4f, 0.75f, 1.0f, 1}},
+        {"female", "FemaleArRs", 0, 2.0f, true, {0, 7, 4, 7}, {1.0f, 0.85f, 0.4f, 1}},
+        {"male", "MaleArRs", 0, 2.0f, true, {-12, -5, -8, -5}, {0.5f, 0.9f, 0.6f, 1}},
+    };
+    return s;
+}
+
 }  // namespace tavimo_content

@@ -47,4 +47,17 @@ struct ScenarioItem {
 };
 const std::vector<ScenarioItem>& Scenarios();
 
+// AR scenarios: packs the host names by path (the template is named as the pack file), and the built-in
+// scenario of each sex that an empty path plays. Music: `notes` in semitones from A4, over the clip.
+struct ArScenarioItem {
+    std::string sex;
+    std::string name;
+    int motion = 1;
+    float seconds = 2;
+    bool builtIn = false;
+    std::vector<int> notes;
+    glm::vec4 propColour{1};
+};
+const std::vector<ArScenarioItem>& ArScenarios();
+
 }  // namespace tavimo_content

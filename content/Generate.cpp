@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 
+#include "content/ArContent.h"
 #include "content/Catalogue.h"
 #include "content/Output.h"
 #include "content/Parts.h"
@@ -151,7 +152,7 @@ int main(int argc, char** argv) {
     for (const auto& [shader, props] : ShaderContract()) platform::ShaderRegistry::Register({shader, "", "", props});
     std::error_code ec;
     fs::remove_all(c.content, ec);
-    for (const char* sub : {"Characters", "MyHomeAnimation", "Icons"}) fs::remove_all(c.resources / sub, ec);
+    for (const char* sub : {"Characters", "MyHomeAnimation", "Icons", "ARScenario"}) fs::remove_all(c.resources / sub, ec);
 
     std::map<std::string, json> lists;     // "<part>" -> info entries (both sexes, a label before each sex)
     // "<sex field>/<part>" -> the entries of one sex; the API client's common "sex" field is "2" for female
@@ -275,6 +276,44 @@ int main(int argc, char** argv) {
         e["icon_url"] = e["new_icon"] = c.baseUrl + "icons/" + s.sex + "/gif/" + s.name + ".png";
         e["parent_name"] = s.sex;
         gifList.push_back(e);
+    }
+
+    // AR scenarios: packs under ar/<sex>/<name> (the template is named as the pack file), built-in ones under
+    // ARScenario/; each with its body and eye clips and its music.
+    for (const ArScenarioItem& s : ArScenarios()) {
+        std::vector<std::pair<std::string, platform::Model>> clips;
+        clips.emplace_back(s.name + "_body", BuildBodyClip(s.name + "_body", s.motion, s.seconds));
+        for (int e = 0; e < EyeShapeCount(); ++e)
+            clips.emplace_back(s.name + "_eye" + std::to_string(e), BuildEyeClip(s.name + "_eye" + std::to_string(e), e, s.seconds));
+        const std::vector<uint8_t> music = WavTune(s.seconds, s.notes, 2);
+        if (s.builtIn) {
+            const std::string prefix = "ARScenario/" + s.name;
+            Write(c, c.resources / "ARScenario" / (s.name + ".glb"), Glb(c, BuildArScenarioTemplate(s, prefix, prefix + "_music"), s.name));
+            for (auto& [n, m] : clips) Write(c, c.resources / "ARScenario" / (n + ".glb"), Glb(c, m, n));
+            Write(c, c.resources / "ARScenario" / (s.name + "_music.wav"), music);
+            continue;
+        }
+        PackBuilder p;
+        p.Add(s.name, "GameObject", s.name + ".glb", Glb(c, BuildArScenarioTemplate(s, s.name, s.name + "_music"), s.name));
+        for (auto& [n, m] : clips) p.Add(n, "AnimationClip", n + ".glb", Glb(c, m, n));
+        p.Add(s.name + "_music", "AudioClip", s.name + "_music.wav", music);
+        std::string why;
+        if (!p.Write(c.content / "ar" / s.sex / s.name, &why)) Fail(c, why);
+    }
+    // What the AR stand-ins play back: the camera image and the microphone.
+    {
+        int n = 0;
+        for (const auto& png : PaintRoomFrames(4, 360, 640)) Write(c, c.content / "ar" / "camera" / (std::to_string(n++) + ".png"), png);
+        Write(c, c.content / "ar" / "microphone.wav", WavVoice(3.0f));
+        // Tracked, lost for a while, tracked again; the phone a little over 2 m in front of the avatar at the
+        // origin, looking at it slightly downwards and drifting sideways.
+        const json timeline = {
+            {"phases", json::array({{{"at", 0}, {"state", "tracked"}}, {{"at", 3.0}, {"state", "lost"}}, {{"at", 4.5}, {"state", "tracked"}}})},
+            {"device", json::array({{{"at", 0}, {"position", {0, 1.25, 2.4}}, {"rotation", {12, 180, 0}}},
+                                    {{"at", 6}, {"position", {0.35, 1.3, 2.3}}, {"rotation", {12, 188, 0}}},
+                                    {{"at", 12}, {"position", {0, 1.25, 2.4}}, {"rotation", {12, 180, 0}}}})},
+            {"cameraImage", {{"folder", "camera"}, {"fps", 4}}}};
+        WriteJson(c, c.content / "ar" / "tracking.json", timeline);
     }
 
     // Default icons that ship with the app.

@@ -185,6 +185,9 @@ platform::Model BuildAvatarTemplate(const std::string& name, const std::string& 
 
     const int center = d.m.AddNode("CharacterCenter", root);
     d.m.nodes[center].position = {0, 0.6f, 0};
+    // The own avatar is what the AR scenes' gestures pick: a box round the whole figure, on its centre.
+    if (family == TemplateFamily::Spawner)
+        d.Add(center, "BoxCollider", {{"center", {0, 0, 0}}, {"size", {0.56f, 1.25f, 0.4f}}});
 
     // Updaters, one component per part on the part's own object.
     auto meshUpdater = [&](int node, const std::string& p) {

@@ -41,6 +41,11 @@ public:
     }
     bool IsActive(const std::string& path) const override { return inner_.IsActive(path); }
     std::optional<bool> ToggleIsOn(const std::string& path) const override { return inner_.ToggleIsOn(path); }
+    void SetTouches(const TouchFrame& touches) override { inner_.SetTouches(touches); }
+    void SetScreenSize(int width, int height) override { inner_.SetScreenSize(width, height); }
+    std::pair<int, int> CaptureScreen(const std::string& pngPath) override { return inner_.CaptureScreen(pngPath); }
+    void SetTrackingTimeline(const std::string& file) override { inner_.SetTrackingTimeline(file); }
+    void SetMicrophoneFile(const std::string& file) override { inner_.SetMicrophoneFile(file); }
 
 private:
     static tavimo_host::FrameGifOptions MakeOptions(double fps) {

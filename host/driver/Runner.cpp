@@ -152,6 +152,24 @@ void Runner::Do(const Step& step, const Script& script) {
         const std::string path = Expand(w->path, vars);
         const bool active = w->active;
         WaitFor([&] { return target_.IsActive(path) == active; }, w->timeout, step.number, Describe(c));
+    } else if (const Gesture* g = std::get_if<Gesture>(&c)) {
+        GestureStep(*g);
+    } else if (const ScreenSize* s = std::get_if<ScreenSize>(&c)) {
+        target_.SetScreenSize(s->width, s->height);
+    } else if (const CaptureScreen* cap = std::get_if<CaptureScreen>(&c)) {
+        const fs::path file = OutputFile(Expand(cap->file, vars));
+        std::error_code ec;
+        if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+        const auto [w, h] = target_.CaptureScreen(file.string());
+        std::cout << "script: screen " << fs::absolute(file).string() << " (" << w << "x" << h << ")" << std::endl;
+    } else if (const TrackingTimeline* t = std::get_if<TrackingTimeline>(&c)) {
+        const std::string file = Expand(t->file, vars);
+        if (!file.empty() && !fs::is_regular_file(file)) throw std::runtime_error("no file " + file);
+        target_.SetTrackingTimeline(file);
+    } else if (const MicrophoneFile* m = std::get_if<MicrophoneFile>(&c)) {
+        const std::string file = Expand(m->file, vars);
+        if (!file.empty() && !fs::is_regular_file(file)) throw std::runtime_error("no file " + file);
+        target_.SetMicrophoneFile(file);
     } else if (const WaitToggle* w = std::get_if<WaitToggle>(&c)) {
         const std::string path = Expand(w->path, vars);
         const bool on = w->on;
@@ -215,12 +233,32 @@ void Runner::KeepDefaultBundles(const std::string& from) {
     std::cout << "script: bundle folder holds the " << copied << " bundles that ship with the app" << std::endl;
 }
 
-void Runner::RenderUserStep(const RenderUser& r, const std::map<std::string, std::string>& vars, int stepNumber) {
-    fs::path file = Expand(r.file, vars);
+std::string Runner::OutputFile(const std::string& name) const {
+    fs::path file = name;
     if (file.is_relative()) {
         auto it = folders_.find("output");
         file = fs::path(it == folders_.end() ? std::string(".") : it->second) / file;
     }
+    return file.string();
+}
+
+void Runner::GestureStep(const Gesture& g) {
+    const platform::Vector2 at{float(g.x), float(g.y)};
+    std::vector<TouchFrame> frames;
+    switch (g.kind) {
+        case GestureKind::Tap: frames = TapTouches(at); break;
+        case GestureKind::Drag: frames = DragTouches(at, {float(g.toX), float(g.toY)}, g.frames); break;
+        case GestureKind::Pinch: frames = PinchTouches(at, g.from, g.to, g.frames); break;
+        case GestureKind::Twist: frames = TwistTouches(at, g.distance, g.degrees, g.frames); break;
+    }
+    for (const TouchFrame& f : frames) {
+        target_.SetTouches(f);
+        target_.Step();
+    }
+}
+
+void Runner::RenderUserStep(const RenderUser& r, const std::map<std::string, std::string>& vars, int stepNumber) {
+    fs::path file = OutputFile(Expand(r.file, vars));
     std::error_code ec;
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
     auto assembled = std::make_shared<bool>(false);

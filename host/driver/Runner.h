@@ -8,6 +8,7 @@
 
 #include "host/driver/HostLink.h"
 #include "host/driver/Script.h"
+#include "host/driver/TouchGestures.h"
 
 namespace driver {
 
@@ -49,6 +50,31 @@ public:
     virtual bool IsActive(const std::string& path) const = 0;
     // Whether the object's toggle is on; nothing when there is no such object or no toggle on it.
     virtual std::optional<bool> ToggleIsOn(const std::string& path) const = 0;
+
+    // The fingers on the screen from now on (empty: none).
+    virtual void SetTouches(const TouchFrame& touches) {
+        (void)touches;
+        throw std::runtime_error("this target has no touch screen");
+    }
+    virtual void SetScreenSize(int width, int height) {
+        (void)width;
+        (void)height;
+        throw std::runtime_error("this target has no screen");
+    }
+    // Writes the screen as the last frame drew it into a PNG; throws with a reason. Gives the size written.
+    virtual std::pair<int, int> CaptureScreen(const std::string& pngPath) {
+        (void)pngPath;
+        throw std::runtime_error("this target has no screen");
+    }
+    // The AR tracking stand-in's timeline file and the microphone stand-in's WAV ("" for silence).
+    virtual void SetTrackingTimeline(const std::string& file) {
+        (void)file;
+        throw std::runtime_error("this target has no AR tracker");
+    }
+    virtual void SetMicrophoneFile(const std::string& file) {
+        (void)file;
+        throw std::runtime_error("this target has no microphone");
+    }
 };
 
 // A failed step: the one-line reason names the step.
@@ -68,6 +94,9 @@ private:
     void KeepDefaultBundles(const std::string& from);
     void SaveLoopStep(const SaveLoop& loop);
     void RenderUserStep(const RenderUser& r, const std::map<std::string, std::string>& vars, int stepNumber);
+    void GestureStep(const Gesture& g);
+    // A file name of a step: relative ones are taken from ${output}.
+    std::string OutputFile(const std::string& name) const;
     // Runs frames until `done` holds; fails naming the step once `timeout` s have passed (see Deadline).
     void WaitFor(const std::function<bool()>& done, double timeout, int stepNumber, const std::string& what);
 

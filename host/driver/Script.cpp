@@ -1,6 +1,8 @@
 #include "host/driver/Script.h"
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -27,6 +29,20 @@ double SecondsOf(const json& value, int step, const std::string& what) {
     return value.get<double>();
 }
 
+// A screen position [x, y] in pixels.
+std::pair<double, double> PointOf(const json& value, int step, const std::string& what) {
+    if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number() ||
+        !std::isfinite(value[0].get<double>()) || !std::isfinite(value[1].get<double>()))
+        Fail(step, what + " must be a screen position [x, y]");
+    return {value[0].get<double>(), value[1].get<double>()};
+}
+
+double PixelsOf(const json& value, int step, const std::string& what) {
+    if (!value.is_number() || !std::isfinite(value.get<double>()) || value.get<double>() < 0)
+        Fail(step, what + " must be a number of pixels >= 0");
+    return value.get<double>();
+}
+
 // Expands with placeholder values, so an unknown or unclosed name fails when the script is read.
 std::string Checked(std::string text, int step) {
     static const std::map<std::string, std::string> placeholders = [] {
@@ -47,7 +63,9 @@ Command ParseCommand(const json& item, int step) {
     static const char* kCommands[] = {"send",      "frames",     "seconds",    "waitCall",       "tree",
                                       "putFile",   "print",      "hostConfig", "defaultBundles", "renderUser",
                                       "tap",       "setToggle",  "waitObject", "waitToggle",     "reachability",
-                                      "saveLoop"};
+                                      "saveLoop",
+                                      "touchTap",  "touchDrag",  "pinch",      "twist",          "screenSize",
+                                      "captureScreen", "trackingTimeline", "microphoneFile"};
     std::string command;
     for (const auto& [key, value] : item.items()) {
         for (const char* known : kCommands) {
@@ -185,6 +203,70 @@ Command ParseCommand(const json& item, int step) {
         if (network != "none" && network != "local" && network != "carrier")
             Fail(step, "reachability must be \"none\", \"local\" or \"carrier\"");
         return Reachability{network};
+    if (command == "touchTap") {
+        allowOnly({});
+        const auto [x, y] = PointOf(v, step, "touchTap");
+        Gesture g;
+        g.kind = GestureKind::Tap;
+        g.x = x;
+        g.y = y;
+        return g;
+    }
+    if (command == "touchDrag" || command == "pinch" || command == "twist") {
+        allowOnly({});
+        if (!v.is_object()) Fail(step, command + " takes an object (see the script format)");
+        Gesture g;
+        const char* centre = command == "touchDrag" ? "from" : "at";
+        std::vector<std::string> keys = {centre, "frames"};
+        if (command == "touchDrag") keys.push_back("to");
+        if (command == "pinch") keys.insert(keys.end(), {"from", "to"});
+        if (command == "twist") keys.insert(keys.end(), {"distance", "degrees"});
+        for (const auto& [key, value] : v.items())
+            if (std::find(keys.begin(), keys.end(), key) == keys.end()) Fail(step, "unknown key \"" + key + "\" in " + command);
+        for (const std::string& key : keys)
+            if (key != "frames" && !v.contains(key)) Fail(step, command + " needs \"" + key + "\"");
+        std::tie(g.x, g.y) = PointOf(v[centre], step, command + "'s " + centre);
+        if (v.contains("frames")) {
+            if (!v["frames"].is_number_integer() || v["frames"].get<long long>() < 1 || v["frames"].get<long long>() > 10000)
+                Fail(step, command + "'s frames must be a whole number from 1 to 10000");
+            g.frames = v["frames"].get<int>();
+        }
+        if (command == "touchDrag") {
+            g.kind = GestureKind::Drag;
+            std::tie(g.toX, g.toY) = PointOf(v["to"], step, "touchDrag's to");
+        } else if (command == "pinch") {
+            g.kind = GestureKind::Pinch;
+            g.from = PixelsOf(v["from"], step, "pinch's from");
+            g.to = PixelsOf(v["to"], step, "pinch's to");
+        } else {
+            g.kind = GestureKind::Twist;
+            g.distance = PixelsOf(v["distance"], step, "twist's distance");
+            if (!v["degrees"].is_number() || !std::isfinite(v["degrees"].get<double>()))
+                Fail(step, "twist's degrees must be a number");
+            g.degrees = v["degrees"].get<double>();
+        }
+        return g;
+    }
+    if (command == "screenSize") {
+        allowOnly({});
+        if (!v.is_array() || v.size() != 2 || !v[0].is_number_integer() || !v[1].is_number_integer() ||
+            v[0].get<long long>() < 1 || v[1].get<long long>() < 1 || v[0].get<long long>() > 8192 || v[1].get<long long>() > 8192)
+            Fail(step, "screenSize takes [width, height], whole numbers from 1 to 8192");
+        return ScreenSize{v[0].get<int>(), v[1].get<int>()};
+    }
+    if (command == "captureScreen") {
+        allowOnly({});
+        CaptureScreen c{Checked(TextOf(v, step, "captureScreen"), step)};
+        if (c.file.empty()) Fail(step, "captureScreen needs a PNG file name");
+        return c;
+    }
+    if (command == "trackingTimeline") {
+        allowOnly({});
+        return TrackingTimeline{Checked(TextOf(v, step, "trackingTimeline"), step)};
+    }
+    if (command == "microphoneFile") {
+        allowOnly({});
+        return MicrophoneFile{Checked(TextOf(v, step, "microphoneFile"), step)};
     }
     allowOnly({});
     return Print{Checked(TextOf(v, step, "print"), step)};
@@ -303,6 +385,28 @@ std::string Describe(const Command& command) {
         std::string operator()(const SaveLoop& l) const {
             return "saveLoop " + (l.rounds ? std::to_string(l.rounds) : std::string("until killed"));
         }
+        std::string operator()(const Gesture& g) const {
+            std::ostringstream o;
+            switch (g.kind) {
+                case GestureKind::Tap: o << "touchTap [" << g.x << ", " << g.y << "]"; break;
+                case GestureKind::Drag:
+                    o << "touchDrag [" << g.x << ", " << g.y << "] -> [" << g.toX << ", " << g.toY << "] in " << g.frames << " frames";
+                    break;
+                case GestureKind::Pinch:
+                    o << "pinch at [" << g.x << ", " << g.y << "] " << g.from << " -> " << g.to << " px in " << g.frames << " frames";
+                    break;
+                case GestureKind::Twist:
+                    o << "twist at [" << g.x << ", " << g.y << "] " << g.degrees << " degrees in " << g.frames << " frames";
+                    break;
+            }
+            return o.str();
+        }
+        std::string operator()(const ScreenSize& s) const {
+            return "screenSize " + std::to_string(s.width) + "x" + std::to_string(s.height);
+        }
+        std::string operator()(const CaptureScreen& c) const { return "captureScreen " + c.file; }
+        std::string operator()(const TrackingTimeline& t) const { return "trackingTimeline " + quote(t.file); }
+        std::string operator()(const MicrophoneFile& m) const { return "microphoneFile " + quote(m.file); }
     };
     return std::visit(Visitor{q}, command);
 }

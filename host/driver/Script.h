@@ -47,6 +47,23 @@
 //                                         the setting "crashTestRound" = n, then prints `script: saved <n>`;
 //                                         a number > 0 stops after that many rounds, 0 runs until killed
 //
+// Touches at screen positions (pixels from the bottom-left, as the engine's input reports them), one
+// frame per touch change (TouchGestures.h): every finger begins, moves, ends, and a frame without touches follows.
+//   {"touchTap": [360, 640]}              one finger down for a frame and up the next
+//   {"touchDrag": {"from": [360, 500], "to": [560, 500], "frames": 10}}
+//   {"pinch": {"at": [360, 640], "from": 200, "to": 400, "frames": 10}}
+//                                         two fingers on a horizontal line, from 200 to 400 px apart
+//   {"twist": {"at": [360, 640], "distance": 300, "degrees": 30, "frames": 10}}
+//                                         two fingers 300 px apart turning 30 degrees counter-clockwise
+//   {"screenSize": [720, 1280]}           the device's screen size (the screen target follows it)
+//   {"captureScreen": "ar_view.png"}      the screen as the last frame drew it, into that PNG (relative to
+//                                         ${output}); prints the path and size
+//   {"trackingTimeline": "${content}/ar/tracking.json"}
+//                                         the AR tracking stand-in's timeline (takes effect when a tracker
+//                                         starts, so give it before the AR scene loads)
+//   {"microphoneFile": "${content}/ar/microphone.wav"}
+//                                         the WAV the microphone stand-in records from ("" for silence)
+//
 // Texts in send, putFile and print may name folders: ${root} ${userInfo} ${bundleFolder} ${gifSave}
 // ${homeAction} ${film} ${doubleLens} ${gifBundle} ${persistent} ${data} ${script} ${source}, the driver's
 // output folder ${output}, the API root
@@ -122,8 +139,31 @@ struct SaveLoop {
     long long rounds = 0;  // 0: until the process is killed
 };
 
+enum class GestureKind { Tap, Drag, Pinch, Twist };
+struct Gesture {
+    GestureKind kind = GestureKind::Tap;
+    double x = 0, y = 0;      // tap position, drag start, pinch or twist centre
+    double toX = 0, toY = 0;  // drag end
+    double from = 0, to = 0;  // pinch distances
+    double distance = 0, degrees = 0;  // twist
+    int frames = 10;
+};
+struct ScreenSize {
+    int width = 0, height = 0;
+};
+struct CaptureScreen {
+    std::string file;
+};
+struct TrackingTimeline {
+    std::string file;
+};
+struct MicrophoneFile {
+    std::string file;
+};
+
 using Command = std::variant<Send, Frames, Seconds, WaitCall, Tree, PutFile, Print, HostConfig, DefaultBundles, RenderUser,
-                             Tap, SetToggle, WaitObject, WaitToggle, Reachability, SaveLoop>;
+                             Tap, SetToggle, WaitObject, WaitToggle, Reachability, SaveLoop, Gesture, ScreenSize, CaptureScreen, TrackingTimeline,
+                             MicrophoneFile>;
 
 struct Step {
     int number = 0;  // 1-based, for messages

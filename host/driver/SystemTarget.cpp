@@ -7,7 +7,11 @@
 #include "avatar/Character.h"
 #include "avatar/InitAssembleCharacter.h"
 #include "frame/SystemBoot.h"
+#include "platform/App.h"
 #include "platform/Engine.h"
+#include "platform/Input.h"
+#include "platform/ar/ArSession.h"
+#include "platform/audio/Microphone.h"
 #include "platform/Resources.h"
 #include "platform/SceneData.h"
 #include "platform/assets/Shader.h"
@@ -133,5 +137,27 @@ void SystemTarget::RenderUserFront(const std::string& pngPath, int size) {
 }
 
 void SystemTarget::DestroyUserAvatar() { Tavimo::Characters::CharacterSpawner::DestroyUser(); }
+
+}  // namespace driver
+
+namespace driver {
+
+void SystemTarget::SetTouches(const TouchFrame& touches) { platform::Input::SetTouches(touches); }
+
+void SystemTarget::SetScreenSize(int width, int height) { platform::App::SetScreenSize(width, height); }
+
+std::pair<int, int> SystemTarget::CaptureScreen(const std::string& pngPath) {
+    platform::RenderTexture& screen = platform::RenderTexture::screen();
+    std::vector<uint8_t> rgba;
+    if (!screen.ReadPixelsBottomUp(rgba)) throw std::runtime_error("the screen has not been drawn (no camera renders to it)");
+    std::string why;
+    if (!platform::WriteRgbaPng(pngPath, rgba, screen.width(), screen.height(), true, {}, &why))
+        throw std::runtime_error("cannot write " + pngPath + ": " + why);
+    return {screen.width(), screen.height()};
+}
+
+void SystemTarget::SetTrackingTimeline(const std::string& file) { platform::ar::ArSession::SetTimelinePath(file); }
+
+void SystemTarget::SetMicrophoneFile(const std::string& file) { platform::Microphone::SetSourceFile(file); }
 
 }  // namespace driver

@@ -39,6 +39,12 @@ public:
     bool SetToggle(const std::string& path, bool on) override;
     bool IsActive(const std::string& path) const override;
     std::optional<bool> ToggleIsOn(const std::string& path) const override;
+    void SetTouches(const TouchFrame& touches) override;
+    void SetScreenSize(int width, int height) override;
+    // Reads the screen target back (rows flipped into the PNG's top-down order).
+    std::pair<int, int> CaptureScreen(const std::string& pngPath) override;
+    void SetTrackingTimeline(const std::string& file) override;
+    void SetMicrophoneFile(const std::string& file) override;
 
 private:
     double fps_;

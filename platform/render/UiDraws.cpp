@@ -186,7 +186,7 @@ bool DrawnAsOverlay(const ui::Canvas& c) {
     if (c.renderMode != ui::RenderMode::ScreenSpaceCamera) return false;
     if (!c.worldCamera) return true;
     const auto cams = Camera::allCameras();
-    return std::find(cams.begin(), cams.end(), c.worldCamera) == cams.end();
+    return std::find(cams.begin(), cams.end(), c.worldCamera.get()) == cams.end();
 }
 
 std::shared_ptr<Mesh> UnitQuad() {

@@ -75,8 +75,9 @@ public:
     int sortingOrder = 0;
     // Set by code for a canvas without a scaler; a scaler overrides it.
     float scaleFactor = 1;
-    // ScreenSpaceCamera: the camera that draws this canvas into its target (null: drawn like an overlay).
-    Camera* worldCamera = nullptr;
+    // ScreenSpaceCamera: the camera that draws this canvas into its target (none, or destroyed: drawn like an
+    // overlay). Scene data names it like any component reference.
+    Ref<Camera> worldCamera;
 
     bool isRootCanvas() const;
     // The factor that maps canvas units to screen pixels (the scaler's when there is one).

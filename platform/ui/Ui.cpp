@@ -2,6 +2,7 @@
 
 #include "platform/Resources.h"
 #include "platform/TypeRegistry.h"
+#include "platform/render/Camera.h"
 
 namespace platform::ui {
 
@@ -64,7 +65,8 @@ void RegisterUiTypes() {
     TypeRegistry::Register<Canvas>("Canvas")
         .Field("renderMode", &Canvas::renderMode)
         .Field("sortingOrder", &Canvas::sortingOrder)
-        .Field("scaleFactor", &Canvas::scaleFactor);
+        .Field("scaleFactor", &Canvas::scaleFactor)
+        .Field("worldCamera", &Canvas::worldCamera);
     TypeRegistry::Register<CanvasScaler>("CanvasScaler")
         .Field("uiScaleMode", &CanvasScaler::uiScaleMode)
         .Field("scaleFactor", &CanvasScaler::scaleFactor)

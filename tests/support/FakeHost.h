@@ -99,6 +99,7 @@ private:
             {"_margeGifFromNativeReceived", reinterpret_cast<void*>(&Text1<"_margeGifFromNativeReceived">)},
             {"_margeGifFromNativeError", reinterpret_cast<void*>(&Text1<"_margeGifFromNativeError">)},
             {"_unityReloadData", reinterpret_cast<void*>(&Text1<"_unityReloadData">)},
+            {"_unityScenarioName", reinterpret_cast<void*>(&Text1<"_unityScenarioName">)},
             {"_unityAvatatPath", reinterpret_cast<void*>(&Text1<"_unityAvatatPath">)},
             {"_unityDialogCallback", reinterpret_cast<void*>(&Text1<"_unityDialogCallback">)},
             // The scene manager's load notice.
