@@ -408,7 +408,7 @@ void NetworkService::OnRequestFinished(platform::HttpExchange& x) {
         fail(body);
         return;
     }
-    QFrame::OrderedJson reply = QFrame::OrderedJson::parse(body, nullptr, false);
+    QFrame::OrderedJson reply = QFrame::Json::ParseOrDiscarded(body);
     auto malformed = [&](const std::string& why) {
         std::string text = "Malformed reply from " + x.request.url + ": " + why;
         platform::Log::Error("NetworkService::OnRequestFinished " + text);
@@ -493,6 +493,15 @@ void NetworkService::DownLoadFile(const std::string& requestUrl, std::any parDic
         return;
     }
     d->tempDir = Help::getTempDir();
+    if (d->tempDir.empty() || savePath.empty()) {
+        // No folder of the host's to write into (logged by the folder helpers): nothing is written.
+        platform::Log::Error("NetworkService::DownLoadFile no folder to save '" + saveName + "' into");
+        DownloadResultMap m = BaseMap(*d);
+        m.texts[Help::RESULT] = Help::Fail;
+        m.texts[Help::ASSETS_NAME] = saveName;
+        RouteResult(nullptr, d->saveResult, m, d->forOther);
+        return;
+    }
     if (!Help::checkNetworkReachability()) {
         DownloadResultMap m = BaseMap(*d);
         m.texts[Help::RESULT] = Help::NotNetWork;

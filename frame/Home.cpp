@@ -29,8 +29,10 @@ void Home::Awake() {
             });
     }
     // The host's feature bundle folder joins the asset-pack search paths (a repeat changes nothing).
-    if (FrameServices::addAssetSearchPath && FrameServices::bodyBundleSaveFolder)
-        FrameServices::addAssetSearchPath(FrameServices::bodyBundleSaveFolder() + "?", false);
+    if (FrameServices::addAssetSearchPath && FrameServices::bodyBundleSaveFolder) {
+        const std::string folder = FrameServices::bodyBundleSaveFolder();
+        if (!folder.empty()) FrameServices::addAssetSearchPath(folder + "?", false);
+    }
     // The in-app log viewer is left out of this build: there is no screen to show it on.
 }
 

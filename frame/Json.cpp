@@ -50,7 +50,41 @@ const ObjectType& Json::RequireType(const std::any& obj) {
     return *type;
 }
 
+bool Json::DepthWithin(const std::string& json, int maxDepth) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (char c : json) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') inString = true;
+        else if (c == '[' || c == '{') {
+            if (++depth > maxDepth) return false;
+        } else if (c == ']' || c == '}') --depth;
+    }
+    return true;
+}
+
+void Json::RequireDepthWithin(const std::string& json) {
+    if (!DepthWithin(json))
+        throw nlohmann::json::parse_error::create(
+            101, 0, "JSON text nested deeper than " + std::to_string(kMaxDepth) + " levels", nullptr);
+}
+
+OrderedJson Json::ParseOrDiscarded(const std::string& json) {
+    if (!DepthWithin(json)) return OrderedJson(nlohmann::json::value_t::discarded);
+    try {
+        return Helper().Parse(json);
+    } catch (const nlohmann::json::exception&) {
+        return OrderedJson(nlohmann::json::value_t::discarded);
+    }
+}
+
 std::any Json::ToObject(const ObjectType& objectType, const std::string& json) {
+    RequireDepthWithin(json);
     return Helper().ToObject(objectType, json);
 }
 

@@ -120,6 +120,23 @@ TEST_F(InitCharacerTest, SendJsonWithoutAProfileFallsBackToDefaults) {
     EXPECT_TRUE(fake->Requests().empty());
 }
 
+// A profile nested 100,000 deep is a profile that is not JSON: "false" and the defaults, no crash.
+TEST_F(InitCharacerTest, SendJsonWithADeeplyNestedProfileFallsBackToDefaults) {
+    InitCharacer* c = Make();
+    const std::string path = (root / "user" / "deep.json").string();
+    {
+        std::ofstream out(path);
+        out << "{\"femalehaircut\":";
+        for (int i = 0; i < 100000; ++i) out << "{\"a\":";
+        out << "1" << std::string(100001, '}');
+    }
+    Settings::SetString("femalehaircut", "g_hair_a555");
+    c->SendJson(path);
+    EXPECT_EQ(Statuses(), (std::vector<std::string>{"false"}));
+    EXPECT_TRUE(SettingsHoldDefaults());
+    EXPECT_TRUE(fake->Requests().empty());
+}
+
 // The first key of the given file names the sex (the own Character.json is absent, so its defaults agree).
 TEST_F(InitCharacerTest, SexFromTheFirstKey) {
     InitCharacer* c = Make();
