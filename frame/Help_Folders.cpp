@@ -149,10 +149,26 @@ void Help::CopyEntireDir(const std::string& sourcePath, const std::string& destP
 void Help::CopyZipFileToDocment(const std::string&) {}
 void Help::CopyAssetbundleToDocment(const std::string&) {}
 
+namespace {
+
+// A suit is a few meshes and textures: the sample suits hold 4 entries and about 20 KB and store at nearly
+// 1:1. These leave room for suits far larger than any made so far while refusing archives that expand out of
+// proportion (1 MB to 1 GiB); a refused archive leaves nothing behind.
+platform::ZipLimits SuitZipLimits() {
+    platform::ZipLimits limits;
+    limits.maxEntries = 256;
+    limits.maxEntrySize = 64ull << 20;
+    limits.maxTotalSize = 64ull << 20;
+    limits.maxRatio = 20;
+    return limits;
+}
+
+}  // namespace
+
 int Help::Unzip(const std::string& zipPath, const std::string& outPath, std::vector<int>* progess) {
     std::string error;
     int result = 0;
-    auto zip = platform::ZipArchive::OpenFile(zipPath, &error);
+    auto zip = platform::ZipArchive::OpenFile(zipPath, &error, SuitZipLimits());
     if (zip) {
         if (progess) *progess = {0, static_cast<int>(zip->Entries().size())};
         if (zip->ExtractAll(outPath, &error)) {

@@ -248,7 +248,7 @@ bool ZipArchive::ExtractAll(const std::filesystem::path& folder, std::string* er
     // Check every entry before anything touches the disk.
     std::vector<fs::path> paths;
     paths.reserve(entries_.size());
-    std::uint64_t total = 0;
+    std::uint64_t total = 0, stored = 0;
     for (const auto& entry : entries_) {
         if (entry.isSymlink) return Fail(error, "refusing link entry '" + entry.name + "'");
         fs::path rel = SafeRelativePath(entry.name);
@@ -256,10 +256,16 @@ bool ZipArchive::ExtractAll(const std::filesystem::path& folder, std::string* er
         if (!entry.isDirectory) {
             if (entry.size > limits_.maxEntrySize) return Fail(error, "entry '" + entry.name + "' is over the size limit");
             total += entry.size;
+            stored += entry.compressedSize;
             if (total > limits_.maxTotalSize) return Fail(error, "zip content is over the total size limit");
+            if (limits_.maxRatio && entry.size > limits_.ratioFloorSize &&
+                entry.size / std::max<std::uint64_t>(entry.compressedSize, 1) >= limits_.maxRatio)
+                return Fail(error, "entry '" + entry.name + "' expands out of proportion to its stored size");
         }
         paths.push_back(std::move(rel));
     }
+    if (limits_.maxRatio && total > limits_.ratioFloorSize && total / std::max<std::uint64_t>(stored, 1) >= limits_.maxRatio)
+        return Fail(error, "zip content expands out of proportion to its stored size");
 
     std::error_code ec;
     fs::path target = fs::absolute(folder, ec);

@@ -29,6 +29,10 @@ struct ZipLimits {
     std::uint64_t maxEntries = 100000;
     std::uint64_t maxEntrySize = 1ull << 30;     // 1 GiB per entry
     std::uint64_t maxTotalSize = 4ull << 30;     // 4 GiB for one ExtractAll
+    // Stated expansion over stored size, for the whole archive and for each entry larger than
+    // ratioFloorSize (small entries of repetitive text compress well and harm nobody); 0: no limit.
+    std::uint64_t maxRatio = 0;
+    std::uint64_t ratioFloorSize = 1ull << 20;
 };
 
 class ZipArchive {
