@@ -18,6 +18,8 @@
 #include "platform/App.h"
 #include "platform/Log.h"
 #include "platform/Settings.h"
+#include "platform/ZipArchive.h"
+#include "platform/assets/Pack.h"
 
 namespace fs = std::filesystem;
 using platform::HttpEndState;
@@ -52,6 +54,7 @@ struct Download {
     bool errorStatus = false;
     std::string errorBody;
     bool resultSent = false;  // the partial file could not be written and saveFail went out already
+    bool completeHeld = false;  // the report of the whole length waits until the file proved whole and valid
 
     std::string PartialFile() const { return tempDir + stamp + saveName; }
     std::string LengthKey() const { return stamp + saveName; }
@@ -199,6 +202,11 @@ void ProcessFragments(Download& d, std::vector<std::string>& fragments) {
         Settings::SetInt(d.ProgressKey(), count);
         // Without a content length there is no share to report.
         if (total <= 0) continue;
+        // A cell takes the whole length as a finished download: that report waits for the file's check.
+        if (d.mode == ProgessType::fulldose && count >= total) {
+            d.completeHeld = true;
+            continue;
+        }
         float value = static_cast<float>(count) / static_cast<float>(total);
         Help::DebugLog(QFrame::Format("NetworkService::ProcessFragments {0} progress {1}", d.saveName, value));
         RouteProgress(d.url, d.progress, value, d.forOther);
@@ -214,6 +222,16 @@ const std::string* SuitArchiveValue(const std::any& requestPar) {
     return nullptr;
 }
 
+bool IsZipName(const std::string& name) {
+    return name.size() > 4 && name.compare(name.size() - 4, 4, ".zip") == 0;
+}
+
+// A suit archive ("<name>.zip") must open as a zip; every other download is an asset pack and must open as one.
+bool OpensAsWhatItClaims(const std::string& file, const std::string& saveName, std::string& why) {
+    if (IsZipName(saveName)) return platform::ZipArchive::OpenFile(file, &why) != nullptr;
+    return platform::AssetPack::OpenFile(file, &why) != nullptr;
+}
+
 // The finished body: unpack a suit archive of another user's avatar, else move the file into place.
 std::string Place(Download& d) {
     const std::string partial = d.PartialFile();
@@ -227,6 +245,13 @@ std::string Place(Download& d) {
         if (Help::Unzip(partial, folder) == 1) return Help::SUCCES;
         std::error_code ec;
         fs::remove_all(folder, ec);
+        return Help::Fail;
+    }
+    // A body that is not what its name says (an HTML page, a cut-short archive) never gets the final name.
+    std::string why;
+    if (!OpensAsWhatItClaims(partial, d.saveName, why)) {
+        platform::Log::Error("NetworkService::DownLoadFile " + d.url + " is not a usable " +
+                             (IsZipName(d.saveName) ? "zip" : "asset pack") + ", deleted: " + why);
         return Help::Fail;
     }
     try {
@@ -288,6 +313,8 @@ void OnEnd(Download& d, platform::HttpExchange& x) {
         Settings::DeleteKey(d.LengthKey());
         Settings::DeleteKey(d.ProgressKey());
         Settings::Save();
+        // The whole-length report of a placed file (also when the reply gave no length); never for a failure.
+        if (d.mode == ProgessType::fulldose && m.texts[Help::RESULT] == Help::SUCCES) RouteProgress(d.url, d.progress, 1.0f, d.forOther);
         RouteResult(&d.url, d.saveResult, m, d.forOther);
     } else {
         DeleteFile(d.PartialFile());

@@ -2,6 +2,7 @@
 // and the badge that shows it.
 #include <filesystem>
 
+#include "tests/support/PackMaker.h"
 #include "tests/editor/CellFixture.h"
 
 using namespace celltest;
@@ -88,8 +89,8 @@ TEST_F(ItemCellTest, BadgeProgressClosesOnlyAtExactlyOne) {
 // Two cells tapped one after the other: the second waits in the queue, and each badge follows only its own
 // download; both end downloaded, each pack under its own save name.
 TEST_F(ItemCellTest, TwoDownloadsEachSeeOnlyTheirOwnProgress) {
-    fake->Answer(kUrlA, FakeHttpAnswer::Ok(std::string(20000, 'a')));
-    fake->Answer(kUrlB, FakeHttpAnswer::Ok(std::string(12000, 'b')));
+    fake->Answer(kUrlA, FakeHttpAnswer::Ok(testzip::PackOfSize(20000, 21)));
+    fake->Answer(kUrlB, FakeHttpAnswer::Ok(testzip::PackOfSize(12000, 22)));
     DownLoadIconImage* a = ItemCell("A", "g_hair_a083", kUrlA);
     DownLoadIconImage* b = ItemCell("B", "g_hair_a090", kUrlB);
     a->DownLoadBtObj->GetComponent<ui::Button>()->Press();
@@ -147,7 +148,7 @@ TEST_F(ItemCellTest, ErrorPageIsNotADownloadedItem) {
 // A failed download that is not a network loss leaves the cell ready for another tap, which downloads again.
 TEST_F(ItemCellTest, FailedDownloadCanBeRetried) {
     fake->AnswerOnce(kUrlA, FakeHttpAnswer::Broken(std::string(3000, 'x'), HttpEndState::Error, "reset", 9000));
-    fake->Answer(kUrlA, FakeHttpAnswer::Ok(std::string(9000, 'y')));
+    fake->Answer(kUrlA, FakeHttpAnswer::Ok(testzip::PackOfSize(9000, 23)));
     DownLoadIconImage* item = ItemCell("Item", "g_hair_a083", kUrlA);
     item->DownLoadAssetBunldeWith();
     Settle();
@@ -168,7 +169,7 @@ TEST_F(ItemCellTest, FailedDownloadCanBeRetried) {
 // The cell hears of a lost network only while its download runs: a loss then shows the retry look and
 // cancels the queue; a loss after the result, or after the cell is gone, reaches no cell.
 TEST_F(ItemCellTest, NetworkListenerLivesOnlyWithTheDownload) {
-    fake->Answer(kUrlA, FakeHttpAnswer::Ok(std::string(5000, 'a')));
+    fake->Answer(kUrlA, FakeHttpAnswer::Ok(testzip::PackOfSize(5000, 24)));
     fake->Answer(kUrlB, FakeHttpAnswer::Stalled(std::string(4096, 'b'), 50000));
     DownLoadIconImage* done = ItemCell("Done", "g_hair_a083", kUrlA);
     done->DownLoadAssetBunldeWith();
@@ -197,7 +198,7 @@ TEST_F(ItemCellTest, NetworkListenerLivesOnlyWithTheDownload) {
 }
 
 TEST_F(ItemCellTest, TapsThatDownloadNothing) {
-    fake->Answer(kUrlA, FakeHttpAnswer::Ok("pack"));
+    fake->Answer(kUrlA, FakeHttpAnswer::Ok(testzip::PackOfSize(1000, 45)));
     // Icon still loading: the placeholder blocks the tap.
     DownLoadIconImage* pending = ItemCell("Pending", "g_hair_a083", kUrlA, false);
     EXPECT_TRUE(pending->DownLoadBgObj->activeSelf());
