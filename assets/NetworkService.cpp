@@ -77,7 +77,8 @@ struct State {
     platform::HttpId running = 0;                                // the transfer that set it
     SaveResultAction mSaveResult;
     DownloadProgressAction mDownloadProgress;
-    bool rootRead = false;
+    bool rootUsable = false;      // the host gave an API root that is an HTTP URL
+    bool fallbackLogged = false;  // the built-in root's use is logged once per run
 };
 
 State& S() {
@@ -342,9 +343,10 @@ void NetworkService::Install() {
     Help::baseUrlSink = [](const std::string& url) {
         if (url.rfind("http", 0) == 0) {
             TavimoInterface::BaseURL = url;
+            S().rootUsable = true;
         } else {
-            platform::Log::Warning("NetworkService the host's API root '" + url + "' is not an HTTP URL; keeping " +
-                                   TavimoInterface::BaseURL);
+            Help::DebugLog("NetworkService the host's API root '" + url + "' is not an HTTP URL; keeping " +
+                           TavimoInterface::BaseURL);
         }
     };
     FrameServices::cancelDownloads = [] { CancalRequest(); };
@@ -358,13 +360,19 @@ void NetworkService::Reset() {
 std::string NetworkService::getRequestUrl(const std::string& url) {
     if (url.rfind("http", 0) == 0) return url;
     State& s = S();
-    if (!s.rootRead) {
-        s.rootRead = true;
+    // The host may know its root only later: it is asked again at each call until it gives a usable one.
+    if (!s.rootUsable) {
         Install();
+        std::string why;
         try {
             Help::GetRootUrl();
         } catch (const std::exception& e) {
-            platform::Log::Warning(std::string("NetworkService cannot read the API root: ") + e.what());
+            why = std::string(": ") + e.what();
+        }
+        if (!s.rootUsable && !s.fallbackLogged) {
+            s.fallbackLogged = true;
+            platform::Log::Error("NetworkService the host gave no usable API root (_getRootUrl)" + why +
+                                 "; the built-in root " + TavimoInterface::BaseURL + " serves until it does");
         }
     }
     return TavimoInterface::BaseURL + url;

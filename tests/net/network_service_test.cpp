@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "assets/NetworkService.h"
 #include "assets/TavimoInterface.h"
@@ -150,6 +151,32 @@ TEST_F(NetworkServiceTest, RootFallsBackToBuiltIn) {
     NetworkService::Reset();
     host.answers["_getRootUrl"] = "http://api.test/r/";
     EXPECT_EQ(NetworkService::getRequestUrl("v1/a"), "http://api.test/r/v1/a");
+}
+
+// A host that knows its root only later: each call asks again until a usable root arrives, then no more; the
+// fall-back to the built-in root is one error line for the run, however many calls it serves.
+TEST_F(NetworkServiceTest, RootIsAskedAgainUntilUsable) {
+    struct Step {
+        std::optional<std::string> answer;  // nullopt: the host answers null
+        std::string url;
+    };
+    const std::vector<Step> steps = {
+        {std::nullopt, TavimoInterface::TEST_ROOTURL + "v1/a"},
+        {"", TavimoInterface::TEST_ROOTURL + "v1/a"},
+        {"ftp://x/", TavimoInterface::TEST_ROOTURL + "v1/a"},
+        {"http://api.test/late", "http://api.test/late/v1/a"},
+        {"http://api.test/other/", "http://api.test/late/v1/a"},
+    };
+    int asked = 0;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (steps[i].answer) host.answers["_getRootUrl"] = *steps[i].answer;
+        else host.answers.erase("_getRootUrl");
+        EXPECT_EQ(NetworkService::getRequestUrl("v1/a"), steps[i].url);
+        asked = static_cast<int>(host.CallsOf("_getRootUrl").size());
+        EXPECT_EQ(asked, static_cast<int>(std::min<std::size_t>(i + 1, 4)));
+    }
+    EXPECT_EQ(log.Count(platform::LogLevel::Error, "no usable API root"), 1);
 }
 
 // Every reply reaches exactly one callback: the data of a 200 envelope, or a failure text that says why.
