@@ -18,6 +18,7 @@
 #include "platform/App.h"
 #include "platform/Log.h"
 #include "platform/Settings.h"
+#include "platform/assets/Texture.h"
 #include "platform/ZipArchive.h"
 #include "platform/assets/Pack.h"
 
@@ -412,6 +413,7 @@ void NetworkService::PostHttpRequest(const std::string& requestUrl, const QFrame
     }
     platform::HttpRequest request;
     request.method = platform::HttpMethod::Post;
+    request.timeoutMs = requestTimeoutMs;
     request.url = getRequestUrl(requestUrl);
     Help::DebugLog("NetworkService::PostHttpRequest url: " + request.url);
     AddFieldToRequest(requestDic, request);
@@ -459,6 +461,91 @@ void NetworkService::OnRequestFinished(platform::HttpExchange& x) {
         if (!reply.contains("err_msg")) return malformed("no \"err_msg\"");
         fail(QFrame::Json::ValueText(reply["err_msg"]));
     }
+}
+
+// ---------------------------------------------------------------- image download
+
+namespace {
+
+const std::string kImageFailText = "图片下载失败";
+
+// The cache file of an image URL, or "" when the folder cannot hold one.
+std::string ImageCacheFile(const std::string& folder, const std::string& url) {
+    if (folder.empty() || folder.front() != '/') return "";
+    return folder + "/" + Help::StringToHashCode(url);
+}
+
+}  // namespace
+
+bool NetworkService::LoadExistsImageWithPath(const std::string& imagePath, platform::Texture2D& texture) {
+    const auto started = std::chrono::steady_clock::now();
+    const std::vector<std::uint8_t> bytes = Utils::FileUtility::ReadBytes(imagePath);
+    if (bytes.empty() || !texture.LoadImage(bytes)) return false;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    Help::DebugLog("IO加载用时:" + QFrame::ToText(seconds));
+    return true;
+}
+
+void NetworkService::ImageDownLoad(const std::string& requestUrl, const QFrame::StringMap*,
+                                   ImageDownLoadResultAction CallBackImageDownLoadResult,
+                                   std::shared_ptr<platform::Texture2D> currTexture, const std::string& saveImgPath) {
+    auto answer = [&](const std::string& key, const std::string& value) {
+        if (CallBackImageDownLoadResult) CallBackImageDownLoadResult(QFrame::StringMap{{key, value}});
+    };
+    const std::string url = getRequestUrl(requestUrl);
+    const std::string cache = ImageCacheFile(saveImgPath, url);
+    if (!currTexture) {
+        platform::Log::Error("NetworkService::ImageDownLoad no texture for " + url);
+        return answer(Help::RESULT, kImageFailText);
+    }
+    if (!cache.empty() && Utils::FileUtility::Exists(cache)) {
+        if (LoadExistsImageWithPath(cache, *currTexture)) return answer(TavimoInterface::REQUESTRS, "1");
+        // A damaged cache file would fail every later call: it goes, and the image is fetched again.
+        platform::Log::Error("NetworkService::ImageDownLoad cached image is not an image, fetched again: " + cache);
+        std::error_code ec;
+        fs::remove(cache, ec);
+    }
+    if (!Help::checkNetworkReachability()) return answer(TavimoInterface::ERRORMESSAGE, "无网络，请检查网络连接");
+    platform::HttpRequest request;
+    request.url = url;
+    request.timeoutMs = requestTimeoutMs;
+    RequestRecord record;
+    record.CallBackImageDownLoadResult = std::move(CallBackImageDownLoadResult);
+    record.imageSavePath = saveImgPath;
+    record.currTexture = std::move(currTexture);
+    request.userData = std::move(record);
+    platform::HttpCallbacks callbacks;
+    callbacks.onEnd = [](platform::HttpExchange& x) { ImageDownloaded(x); };
+    platform::HttpClient::Send(std::move(request), std::move(callbacks));
+}
+
+void NetworkService::ImageDownloaded(platform::HttpExchange& x) {
+    const auto* record = std::any_cast<RequestRecord>(&x.request.userData);
+    if (!record) return;
+    auto answer = [&](const std::string& key, const std::string& value) {
+        if (record->CallBackImageDownLoadResult) record->CallBackImageDownLoadResult(QFrame::StringMap{{key, value}});
+    };
+    if (x.result.state != HttpEndState::Finished || !x.response) {
+        platform::Log::Error("NetworkService::ImageDownloaded " + x.request.url + " " + EndStateText(x.result.state, x.result.error));
+        return answer(Help::RESULT, kImageFailText);
+    }
+    const std::string& body = x.result.body;
+    if (!x.response->IsSuccess()) {
+        platform::Log::Error(QFrame::Format(
+            "NetworkService::ImageDownloaded Request finished Successfully, but the server sent an error. Status Code: {0}-{1} Message: {2}",
+            x.response->statusCode, x.response->message, body.substr(0, kErrorBodyLimit)));
+        return answer(Help::RESULT, kImageFailText);
+    }
+    const std::vector<std::uint8_t> bytes(body.begin(), body.end());
+    if (!x.result.streamFinished || !record->currTexture || !record->currTexture->LoadImage(bytes)) {
+        platform::Log::Error("NetworkService::ImageDownloaded " + x.request.url + " is not a whole image; not kept");
+        return answer(Help::RESULT, kImageFailText);
+    }
+    const std::string cache = ImageCacheFile(record->imageSavePath, x.request.url);
+    std::string error;
+    if (!cache.empty() && !Utils::FileUtility::WriteTextDurable(cache, body, &error))
+        platform::Log::Error("NetworkService::ImageDownloaded cannot keep " + cache + ": " + error);
+    answer(TavimoInterface::REQUESTRS, "1");
 }
 
 // ---------------------------------------------------------------- downloads
@@ -550,6 +637,7 @@ void NetworkService::DownLoadFile(const std::string& requestUrl, std::any parDic
     platform::HttpRequest request;
     request.url = d->url;
     request.stream = true;
+    request.timeoutMs = requestTimeoutMs;
     request.fragmentSize = 4096;
     request.disableCache = true;
     RequestRecord record;

@@ -246,3 +246,34 @@ TEST_F(ItemCellTest, DownloadRefusedAtOnceLeavesTheCellFree) {
     EXPECT_FALSE(item->isDownLoading);
     for (const auto& r : fake->Requests()) EXPECT_EQ(r.url.find("android"), std::string::npos);
 }
+
+// The image download's answer reaches the cell: "1" shows the icon as loaded (the pack missing, so with its
+// download button); a failed fetch leaves the placeholder.
+TEST_F(ItemCellTest, ImageDownloadAnswerReachesTheCell) {
+    struct Case {
+        const char* name;
+        FakeHttpAnswer answer;
+        bool loaded;
+    };
+    const std::vector<Case> cases = {
+        {"image", FakeHttpAnswer::Ok(Png()), true},
+        {"error status", FakeHttpAnswer::Status(404, "Not Found", "missing"), false},
+        {"not an image", FakeHttpAnswer::Ok("<html></html>"), false},
+    };
+    int n = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::string bundle = "g_hair_a09" + std::to_string(n++);
+        DownLoadIconImage* item = ItemCell(bundle, bundle, "http://cdn.test/android/" + bundle, false);
+        Settle();
+        ASSERT_TRUE(item->DownLoadBgObj->activeSelf()) << "no icon yet";
+        const std::string url = "http://cdn.test/images/" + bundle + ".png";
+        fake->Answer(url, k.answer);
+        Tavimo::NetWork::NetworkService::ImageDownLoad(
+            url, nullptr, [item](const QFrame::StringMap& m) { item->DownLoadImageResult(m); },
+            std::make_shared<Texture2D>(1, 1), (root / "data").string());
+        Settle();
+        EXPECT_EQ(item->DownLoadBgObj->activeSelf(), !k.loaded);
+        EXPECT_EQ(ButtonShown(item), k.loaded);
+    }
+}

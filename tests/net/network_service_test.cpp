@@ -8,9 +8,11 @@
 
 #include "assets/NetworkService.h"
 #include "assets/TavimoInterface.h"
+#include "frame/FileUtility.h"
 #include "frame/Help.h"
 #include "frame/NetWorkCheck.h"
 #include "host/server/ContentServer.h"
+#include "platform/assets/Texture.h"
 #include "platform/net/FakeHttpTransport.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/support/HelpFixture.h"
@@ -263,6 +265,97 @@ TEST_F(NetworkServiceTest, TokenKeyStaysLocal) {
         for (const auto& [k, v] : r.headers) EXPECT_EQ(v.find("0123456789abcdef"), std::string::npos);
         EXPECT_EQ(r.url.find("0123456789abcdef"), std::string::npos);
     }
+}
+
+// ---------------------------------------------------------------- image download
+
+// The image download with its file cache: a fetched image is decoded and kept under the hash of its URL, a
+// kept one is used without the network, and every failure answers once without keeping anything.
+TEST_F(NetworkServiceTest, ImageDownloadWithFileCache) {
+    auto source = std::make_shared<Texture2D>(3, 2);
+    source->SetPixel(2, 1, {10, 20, 30, 255});
+    const std::vector<std::uint8_t> pngBytes = source->EncodeToPNG();
+    const std::string png(pngBytes.begin(), pngBytes.end());
+    const std::string folder = (root / "data" / "images").string();
+    fs::create_directories(folder);
+    struct Answered {
+        std::vector<QFrame::StringMap> maps;
+    };
+    auto fetch = [&](const std::string& url, std::shared_ptr<Texture2D> tex, Answered& a, const std::string& into) {
+        NetworkService::ImageDownLoad(url, nullptr, [&a](const QFrame::StringMap& m) { a.maps.push_back(m); }, tex, into);
+        Settle();
+    };
+    const QFrame::StringMap ok{{"ReqestResult", "1"}};
+    const QFrame::StringMap failed{{"result", "图片下载失败"}};
+
+    const std::string url = "http://cdn.test/icon.png";
+    const std::string cache = folder + "/" + Help::StringToHashCode(url);
+    fake->Answer(url, FakeHttpAnswer::Ok(png));
+    auto tex = std::make_shared<Texture2D>(1, 1);
+    Answered first;
+    fetch(url, tex, first, folder);
+    EXPECT_EQ(first.maps, (std::vector<QFrame::StringMap>{ok}));
+    EXPECT_EQ(tex->width(), 3);
+    EXPECT_EQ(tex->GetPixel(2, 1), (Rgba8{10, 20, 30, 255}));
+    EXPECT_TRUE(ReadFile(cache) == png);
+
+    // Kept: no request, even with the server broken or the device offline.
+    fake->Answer(url, FakeHttpAnswer::Status(500, "Internal Server Error", "down"));
+    fake->ClearRequests();
+    App::SetInternetReachability(NetworkReachability::NotReachable);
+    auto again = std::make_shared<Texture2D>(1, 1);
+    Answered second;
+    fetch(url, again, second, folder);
+    EXPECT_EQ(second.maps, (std::vector<QFrame::StringMap>{ok}));
+    EXPECT_EQ(again->GetPixel(2, 1), (Rgba8{10, 20, 30, 255}));
+    EXPECT_TRUE(fake->Requests().empty());
+    Answered offline;
+    fetch("http://cdn.test/other.png", again, offline, folder);
+    EXPECT_EQ(offline.maps, (std::vector<QFrame::StringMap>{{{"ErrorMessage", "无网络，请检查网络连接"}}}));
+    App::SetInternetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
+
+    struct Case {
+        const char* name;
+        FakeHttpAnswer answer;
+    };
+    auto cut = FakeHttpAnswer::Ok(png.substr(0, png.size() / 2));
+    cut.contentLength = false;
+    const std::vector<Case> cases = {
+        {"error status", FakeHttpAnswer::Status(404, "Not Found", "missing")},
+        {"HTML with 200", FakeHttpAnswer::Ok("<html>login</html>")},
+        {"image cut short", cut},
+        {"no response", FakeHttpAnswer::NoResponse()},
+        {"dropped", FakeHttpAnswer::Broken(png.substr(0, 10), HttpEndState::Error, "partial", static_cast<std::int64_t>(png.size()))},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::string bad = std::string("http://cdn.test/") + k.name;
+        fake->Answer(bad, k.answer);
+        auto t = std::make_shared<Texture2D>(1, 1);
+        Answered a;
+        fetch(bad, t, a, folder);
+        EXPECT_EQ(a.maps, (std::vector<QFrame::StringMap>{failed}));
+        EXPECT_EQ(t->width(), 1) << "the texture is left as it was";
+        EXPECT_FALSE(fs::exists(folder + "/" + Help::StringToHashCode(bad)));
+    }
+
+    // A damaged kept file is fetched again and replaced.
+    Utils::FileUtility::WriteText(cache, "not an image");
+    fake->Answer(url, FakeHttpAnswer::Ok(png));
+    Answered repaired;
+    fetch(url, std::make_shared<Texture2D>(1, 1), repaired, folder);
+    EXPECT_EQ(repaired.maps, (std::vector<QFrame::StringMap>{ok}));
+    EXPECT_TRUE(ReadFile(cache) == png);
+
+    // No usable cache folder: shown, not kept anywhere.
+    fake->Answer("http://cdn.test/icon.png?v=2", FakeHttpAnswer::Ok(png));
+    for (const std::string& into : {std::string(), std::string("relative")}) {
+        Answered a;
+        fetch("http://cdn.test/icon.png?v=2", std::make_shared<Texture2D>(1, 1), a, into);
+        EXPECT_EQ(a.maps, (std::vector<QFrame::StringMap>{ok}));
+    }
+    EXPECT_FALSE(fs::exists("/" + Help::StringToHashCode("http://cdn.test/icon.png?v=2")));
+    EXPECT_FALSE(fs::exists("relative"));
 }
 
 // ---------------------------------------------------------------- downloads
