@@ -1,6 +1,6 @@
-// The API client and the download queue against the local content server in each of its fault modes, over
-// the real HTTP client: every call ends with its result in bounded time, no file stays under a final name
-// unless it is whole and valid, and once the server is healthy again the same calls succeed.
+// The API client, the download queue and the image download against the local content server in each of its
+// fault modes, over the real HTTP client: every call ends with its result in bounded time, no file stays under
+// a final name unless it is whole and valid, and once the server is healthy again the same calls succeed.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +12,7 @@
 #include "frame/Help.h"
 #include "frame/NetWorkCheck.h"
 #include "host/server/ContentServer.h"
+#include "platform/assets/Texture.h"
 #include "platform/net/HttpClient.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/support/HelpFixture.h"
@@ -34,7 +35,8 @@ struct Outcome {
     int apiSuccesses = 0, apiFails = 0;
     std::string apiError;
     std::vector<DownloadResultMap> pack, suit;
-    bool Done() const { return apiSuccesses + apiFails > 0 && !pack.empty() && !suit.empty(); }
+    std::vector<QFrame::StringMap> image;
+    bool Done() const { return apiSuccesses + apiFails > 0 && !pack.empty() && !suit.empty() && !image.empty(); }
 };
 
 class NetworkFaults : public testhost::HelpFixture {
@@ -46,6 +48,11 @@ protected:
         const auto zipBytes = testzip::Make({{"a_tops", nettest::Pattern(30000, 4)}, {"a_shoes", "S"}}, root / "suit.zip");
         suitZip.assign(zipBytes.begin(), zipBytes.end());
         nettest::WriteFile(content.path / "suits/suit_a.zip", suitZip);
+        platform::Texture2D icon(4, 4);
+        icon.SetPixel(1, 1, {200, 100, 50, 255});
+        const auto pngBytes = icon.EncodeToPNG();
+        nettest::WriteFile(content.path / "icons/i.png", std::string(pngBytes.begin(), pngBytes.end()));
+        fs::create_directories(ImageFolder());
         ASSERT_TRUE(server.Start());
         host.answers["_getRootUrl"] = server.url();
         host.answers["_getDid"] = "dev-1";
@@ -77,11 +84,16 @@ protected:
         NetworkService::DownloadFileForAsset(
             server.url() + "suits/suit_a.zip", {}, [&](const DownloadResultMap& m) { o.suit.push_back(m); }, nullptr,
             ProgessType::fulldose, Bundle(), "suit_a_1.zip");
+        NetworkService::ImageDownLoad(
+            server.url() + "icons/i.png", nullptr, [&](const QFrame::StringMap& m) { o.image.push_back(m); },
+            std::make_shared<platform::Texture2D>(1, 1), ImageFolder());
         const auto start = std::chrono::steady_clock::now();
         EXPECT_TRUE(nettest::PumpUntil(*http, [&] { return o.Done(); }, kBoundMs)) << "a call did not end";
         *tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
         return o;
     }
+    std::string ImageFolder() const { return (root / "data" / "images").string(); }
+    std::string ImageCache() const { return ImageFolder() + "/" + Help::StringToHashCode(server.url() + "icons/i.png"); }
     std::string ReadBundleFile(const std::string& name) const {
         std::ifstream in(root / "bundle" / name, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -135,6 +147,8 @@ TEST_F(NetworkFaults, EveryModeEndsBoundedLeavesNoBadFileAndARetrySucceeds) {
         EXPECT_FALSE(fs::exists(root / "bundle" / "hair_a_1"));
         EXPECT_FALSE(fs::exists(root / "bundle" / "suit_a_1.zip"));
         EXPECT_TRUE(TempFiles().empty());
+        EXPECT_EQ(bad.image, (std::vector<QFrame::StringMap>{{{"result", "图片下载失败"}}}));
+        EXPECT_FALSE(fs::exists(ImageCache()));
 
         server.ClearFaults();
         Outcome good = RunAll(&took);
@@ -145,5 +159,8 @@ TEST_F(NetworkFaults, EveryModeEndsBoundedLeavesNoBadFileAndARetrySucceeds) {
         EXPECT_EQ(good.suit[0].Get(Help::RESULT), Help::SUCCES);
         EXPECT_TRUE(ReadBundleFile("hair_a_1") == pack);
         EXPECT_TRUE(ReadBundleFile("suit_a_1.zip") == suitZip);
+        EXPECT_EQ(good.image, (std::vector<QFrame::StringMap>{{{"ReqestResult", "1"}}}));
+        EXPECT_TRUE(fs::exists(ImageCache()));
+        fs::remove(ImageCache());
     }
 }
