@@ -15,8 +15,9 @@ namespace {
 
 // The host's folder with a trailing "/", or "" when its answer cannot be a folder of ours: empty (a null answer
 // reads as empty), relative, or not a directory that exists or could be made. Without this an empty answer
-// becomes "/" and every file lands at the root of the file system. A refusal is one error line naming the call.
-std::string HostFolder(std::string (*call)(), const char* callName) {
+// becomes "/" and every file lands at the root of the file system. A refusal is one error line naming the call,
+// once until the call answers a usable folder again (folders are asked for at every use).
+std::string HostFolder(std::string (*call)(), const char* callName, bool& refusalLogged) {
     const std::string answer = call();
     std::string why;
     if (answer.empty()) why = "answered nothing";
@@ -30,9 +31,12 @@ std::string HostFolder(std::string (*call)(), const char* callName) {
         if (!fs::is_directory(p, ec)) why = "answered a path that is not a folder and cannot be made one";
     }
     if (!why.empty()) {
-        platform::Log::Error(std::string("host call ") + callName + " " + why + " ('" + answer + "'); folder refused");
+        if (!refusalLogged)
+            platform::Log::Error(std::string("host call ") + callName + " " + why + " ('" + answer + "'); folder refused");
+        refusalLogged = true;
         return "";
     }
+    refusalLogged = false;
     return answer + "/";
 }
 
@@ -48,12 +52,14 @@ void RememberFirstFolders() {
 
 std::string Help::GetBodyABSaveFolder(const std::string&) {
     RememberFirstFolders();
-    return HostFolder(&HomeNative::_getCurrentFeatureSaveBundleFolder, "_getCurrentFeatureSaveBundleFolder");
+    static bool refusalLogged = false;
+    return HostFolder(&HomeNative::_getCurrentFeatureSaveBundleFolder, "_getCurrentFeatureSaveBundleFolder", refusalLogged);
 }
 
 std::string Help::GetCurrentUserInfoFolder() {
     RememberFirstFolders();
-    return HostFolder(&HomeNative::_getCurrentUserInfoFolder, "_getCurrentUserInfoFolder");
+    static bool refusalLogged = false;
+    return HostFolder(&HomeNative::_getCurrentUserInfoFolder, "_getCurrentUserInfoFolder", refusalLogged);
 }
 
 std::string Help::getTempDir() {

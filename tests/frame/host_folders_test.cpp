@@ -67,21 +67,22 @@ protected:
 
 }  // namespace
 
+// Refused answers give "" and one error line naming the call, however often the folder is asked for, until the
+// host answers a usable folder again.
 TEST_F(HostFolders, UnusableAnswersAreRefusedWithOneLineNamingTheCall) {
     for (const char* call : {"_getCurrentFeatureSaveBundleFolder", "_getCurrentUserInfoFolder"}) {
+        auto ask = [call] {
+            return std::string(call) == "_getCurrentUserInfoFolder" ? Help::GetCurrentUserInfoFolder() : Help::GetBodyABSaveFolder();
+        };
         for (const auto& k : BadAnswers()) {
             SCOPED_TRACE(std::string(call) + " " + k.name);
+            host.answers[call] = (root / call).string();
+            EXPECT_EQ(ask(), (root / call).string() + "/") << "a folder not made yet is still the host's folder";
             Answer(call, k.answer);
             log.Clear();
-            const std::string got = std::string(call) == "_getCurrentUserInfoFolder" ? Help::GetCurrentUserInfoFolder()
-                                                                                     : Help::GetBodyABSaveFolder();
-            EXPECT_EQ(got, "");
+            for (int i = 0; i < 3; ++i) EXPECT_EQ(ask(), "");
             EXPECT_EQ(log.Count(platform::LogLevel::Error, call), 1);
         }
-        host.answers[call] = (root / call).string();
-        EXPECT_EQ(std::string(call) == "_getCurrentUserInfoFolder" ? Help::GetCurrentUserInfoFolder() : Help::GetBodyABSaveFolder(),
-                  (root / call).string() + "/")
-            << "a folder not made yet is still the host's folder";
     }
 }
 
