@@ -19,7 +19,6 @@
 #include "platform/Log.h"
 #include "platform/Settings.h"
 #include "platform/assets/Texture.h"
-#include "platform/ZipArchive.h"
 #include "platform/assets/Pack.h"
 
 namespace fs = std::filesystem;
@@ -230,7 +229,7 @@ bool IsZipName(const std::string& name) {
 
 // A suit archive ("<name>.zip") must open as a zip; every other download is an asset pack and must open as one.
 bool OpensAsWhatItClaims(const std::string& file, const std::string& saveName, std::string& why) {
-    if (IsZipName(saveName)) return platform::ZipArchive::OpenFile(file, &why) != nullptr;
+    if (IsZipName(saveName)) return Help::ZipUnpacks(file, &why);
     return platform::AssetPack::OpenFile(file, &why) != nullptr;
 }
 

@@ -171,6 +171,11 @@ platform::ZipLimits SuitZipLimits() {
 
 }  // namespace
 
+bool Help::ZipUnpacks(const std::string& zipPath, std::string* why) {
+    auto zip = platform::ZipArchive::OpenFile(zipPath, why, SuitZipLimits());
+    return zip && zip->Verify(why);
+}
+
 int Help::Unzip(const std::string& zipPath, const std::string& outPath, std::vector<int>* progess) {
     std::string error;
     int result = 0;

@@ -621,6 +621,8 @@ TEST_F(NetworkServiceTest, DownloadThatIsNotWhatItClaimsIsNotSaved) {
     const std::string pack = testzip::PackOfSize(9000, 13);
     const auto zipBytes = testzip::Make({{"a_tops", nettest::Pattern(6000, 2)}, {"a_shoes", "S"}}, root / "suit.zip");
     const std::string zip(zipBytes.begin(), zipBytes.end());
+    const auto bombBytes = testzip::Make({{"a_tops", std::string(8u << 20, '\0')}}, root / "bomb.zip");
+    const std::string bomb(bombBytes.begin(), bombBytes.end());
     auto noLength = [](std::string body) {
         auto a = FakeHttpAnswer::Ok(std::move(body));
         a.contentLength = false;
@@ -640,6 +642,7 @@ TEST_F(NetworkServiceTest, DownloadThatIsNotWhatItClaimsIsNotSaved) {
         {"pack: a zip that is no pack", "p_4", FakeHttpAnswer::Ok(zip), pack},
         {"suit zip: HTML with 200", "s_1.zip", FakeHttpAnswer::Ok(html), zip},
         {"suit zip: cut short, no length", "s_2.zip", noLength(zip.substr(0, zip.size() / 2)), zip},
+        {"suit zip: expands out of proportion", "s_3.zip", FakeHttpAnswer::Ok(bomb), zip},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);

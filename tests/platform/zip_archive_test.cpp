@@ -124,6 +124,11 @@ TEST_F(ZipArchiveTest, ChecksumMismatchFailsReadAndExtraction) {
     EXPECT_FALSE(z->Read("bad.txt", out, &error));
     EXPECT_TRUE(out.empty());
 
+    // Verify reads every entry through its checksum, as extraction would, and writes nothing.
+    EXPECT_FALSE(z->Verify(&error));
+    EXPECT_EQ(Children(root), std::vector<std::string>{"made.zip"});
+    EXPECT_TRUE(ZipArchive::OpenMemory(Make({{"good.txt", "fine"}}), &error)->Verify(&error)) << error;
+
     // The good entry was written before the bad one failed: nothing may remain.
     EXPECT_FALSE(z->ExtractAll(root / "out", &error));
     EXPECT_FALSE(fs::exists(root / "out"));
