@@ -123,12 +123,12 @@ TEST_F(NetworkFaults, EveryModeEndsBoundedLeavesNoBadFileAndARetrySucceeds) {
     const std::vector<Mode> modes = {
         {"500 with a body", Fault{.status = 500, .body = "internal trouble"}, "Status Code: 500"},
         {"HTML with 200", Fault{.status = 200, .body = "<html><body>Please log in</body></html>"}, "saveFail"},
-        {"cut short with a length", Fault{.dropAfter = 20}, "bytes remaining"},
-        {"cut short without a length", Fault{.dropAfter = 20, .noContentLength = true}, "saveFail"},
-        {"length larger than the body", Fault{.extraLength = 1000}, "1000 bytes remaining"},
-        {"stall past the client's time-out", Fault{.stallAfter = 20, .stallMs = 3 * kClientTimeoutMs}, "Timed Out"},
-        {"redirect loop", Fault{.redirectLoop = true}, "redirects"},
-        {"reset connection", Fault{.resetAfter = 20}, "reset"},
+        {"cut short with a length", Fault{.body = {}, .dropAfter = 20}, "bytes remaining"},
+        {"cut short without a length", Fault{.body = {}, .dropAfter = 20, .noContentLength = true}, "saveFail"},
+        {"length larger than the body", Fault{.body = {}, .extraLength = 1000}, "1000 bytes remaining"},
+        {"stall past the client's time-out", Fault{.body = {}, .stallAfter = 20, .stallMs = 3 * kClientTimeoutMs}, "Timed Out"},
+        {"redirect loop", Fault{.body = {}, .redirectLoop = true}, "redirects"},
+        {"reset connection", Fault{.body = {}, .resetAfter = 20}, "reset"},
     };
     for (const auto& mode : modes) {
         SCOPED_TRACE(mode.name);
