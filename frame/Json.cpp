@@ -1,5 +1,7 @@
 #include "frame/Json.h"
 
+#include "platform/JsonLimit.h"
+
 namespace QFrame {
 namespace {
 
@@ -50,23 +52,7 @@ const ObjectType& Json::RequireType(const std::any& obj) {
     return *type;
 }
 
-bool Json::DepthWithin(const std::string& json, int maxDepth) {
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (char c : json) {
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
-            continue;
-        }
-        if (c == '"') inString = true;
-        else if (c == '[' || c == '{') {
-            if (++depth > maxDepth) return false;
-        } else if (c == ']' || c == '}') --depth;
-    }
-    return true;
-}
+bool Json::DepthWithin(const std::string& json, int maxDepth) { return platform::JsonDepthWithin(json, maxDepth); }
 
 void Json::RequireDepthWithin(const std::string& json) {
     if (!DepthWithin(json))

@@ -99,7 +99,7 @@ public:
     // The non-throwing parse: a discarded value (is_discarded()) for a text that is not JSON or nests too deep.
     static OrderedJson ParseOrDiscarded(const std::string& json);
 
-    // Far above any real document (profiles, lists and replies nest three or four levels).
+    // Far above any real document (profiles, lists and replies nest three or four levels); the platform's limit.
     static constexpr int kMaxDepth = 64;
     // Whether no array or object of the text nests deeper than maxDepth (strings are skipped).
     static bool DepthWithin(const std::string& json, int maxDepth = kMaxDepth);

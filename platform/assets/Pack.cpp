@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "platform/JsonLimit.h"
 #include "platform/Log.h"
 #include "platform/ZipArchive.h"
 #include "platform/Engine.h"
@@ -52,27 +53,8 @@ void ModelAsset::Destroy() {
 
 namespace {
 
-// Nesting deeper than this is refused before parsing (deep documents cost stack when printed or walked).
-bool JsonDepthWithin(std::span<const uint8_t> text, int maxDepth) {
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (uint8_t c : text) {
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
-            continue;
-        }
-        if (c == '"') inString = true;
-        else if (c == '[' || c == '{') {
-            if (++depth > maxDepth) return false;
-        } else if (c == ']' || c == '}') --depth;
-    }
-    return true;
-}
-
 bool ParseJson(std::span<const uint8_t> bytes, json& out, std::string& why) {
-    if (!JsonDepthWithin(bytes, 128)) {
+    if (!JsonDepthWithin(bytes)) {
         why = "JSON nested too deeply";
         return false;
     }
