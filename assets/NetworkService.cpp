@@ -54,7 +54,6 @@ struct Download {
     bool errorStatus = false;
     std::string errorBody;
     bool resultSent = false;  // the partial file could not be written and saveFail went out already
-    bool completeHeld = false;  // the report of the whole length waits until the file proved whole and valid
 
     std::string PartialFile() const { return tempDir + stamp + saveName; }
     std::string LengthKey() const { return stamp + saveName; }
@@ -203,11 +202,8 @@ void ProcessFragments(Download& d, std::vector<std::string>& fragments) {
         Settings::SetInt(d.ProgressKey(), count);
         // Without a content length there is no share to report.
         if (total <= 0) continue;
-        // A cell takes the whole length as a finished download: that report waits for the file's check.
-        if (d.mode == ProgessType::fulldose && count >= total) {
-            d.completeHeld = true;
-            continue;
-        }
+        // A cell takes the whole length as a finished download: that report waits for the file's check (OnEnd).
+        if (d.mode == ProgessType::fulldose && count >= total) continue;
         float value = static_cast<float>(count) / static_cast<float>(total);
         Help::DebugLog(QFrame::Format("NetworkService::ProcessFragments {0} progress {1}", d.saveName, value));
         RouteProgress(d.url, d.progress, value, d.forOther);
