@@ -10,7 +10,9 @@
 // Downloads go one at a time through one queue: the body streams in 4096-byte fragments into a partial file
 // in the bundle folder's "temp/", progress is reported per fragment, and the finished file is moved into the
 // save folder (a suit archive of another user's avatar is unpacked there instead). Each call's result arrives
-// as a download result map. Save names and suit folder names must be plain file names; any other name ends
+// as a download result map. A finished body counts as saved only when it opens as what its name says (a
+// ".zip" as a zip that unpacks within the suit limits, anything else as an asset pack); otherwise it is deleted
+// and the result is "saveFail", and the whole-length progress report (1.0) comes only with a saved file. Save names and suit folder names must be plain file names; any other name ends
 // the call with "saveFail" and touches no file.
 #include <any>
 #include <deque>
