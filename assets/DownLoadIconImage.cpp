@@ -122,7 +122,11 @@ void DownLoadIconImage::StopListeningForNetwork() {
     netToken_ = 0;
 }
 
-std::string DownLoadIconImage::IconFilePath() const { return Help::GetBodyABSaveFolder() + Help::StringToHashCode(imageUrl); }
+std::string DownLoadIconImage::IconFilePath() const {
+    // Without a bundle folder the icon is shown but not kept.
+    const std::string folder = Help::GetBodyABSaveFolder();
+    return folder.empty() ? "" : folder + Help::StringToHashCode(imageUrl);
+}
 
 void DownLoadIconImage::StartDownImage() {
     if (!IconRawImage || imageUrl.empty()) return;

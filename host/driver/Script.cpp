@@ -203,6 +203,7 @@ Command ParseCommand(const json& item, int step) {
         if (network != "none" && network != "local" && network != "carrier")
             Fail(step, "reachability must be \"none\", \"local\" or \"carrier\"");
         return Reachability{network};
+    }
     if (command == "touchTap") {
         allowOnly({});
         const auto [x, y] = PointOf(v, step, "touchTap");

@@ -164,6 +164,9 @@ TEST(Gltf, CorruptInputFailsCleanly) {
         {"joint out of range", WithJson(glb, ReplaceOnce(json, "\"joints\":[", "\"joints\":[99,"))},
         {"material out of range", WithJson(glb, ReplaceOnce(json, "\"material\":0", "\"material\":9"))},
         {"json garbage", WithJson(glb, "{\"asset\":{\"version\":\"2.0\"},\"nodes\":[{\"children\":")},
+        // The loader prints extras again, recursively: a deep one would exhaust the stack.
+        {"extras nested 100,000 deep",
+         WithJson(glb, ReplaceOnce(json, "\"asset\":{", "\"asset\":{\"extras\":" + std::string(100000, '[') + std::string(100000, ']') + ","))},
     };
     for (const auto& c : cases) {
         Model m;
