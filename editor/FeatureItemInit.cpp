@@ -7,6 +7,7 @@
 #include "editor/FeatureTabs.h"
 #include "frame/Help.h"
 #include "frame/HomeNative.h"
+#include "frame/MixedLayoutGroup.h"
 #include "platform/Settings.h"
 #include "platform/ui/RectTransform.h"
 
@@ -217,12 +218,7 @@ void FeatureItemInit::CreatIconWith(const OrderedJson& entry) {
 }
 
 void FeatureItemInit::UpdateFlowLayout() {
-    for (auto& c : gameObject()->components())
-        if (!c->IsDestroyed())
-            if (auto* layout = dynamic_cast<IFlowLayout*>(c.get())) {
-                layout->UpdateLayout();
-                return;
-            }
+    if (auto* layout = GetComponent<Tavimo::UI::MixedLayoutGroup>()) layout->UpdateLayout();
 }
 
 void FeatureItemInit::InitFeatureColors() {
