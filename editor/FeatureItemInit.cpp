@@ -115,22 +115,13 @@ void FeatureItemInit::RequestSucces(const Tavimo::NetWork::SuccessMap& result) {
         ResultjsonData.reset();
     }
     // A reply without a usable list: with nothing held the page would stay empty, so offer the retry.
-    if (!HoldsList()) {
-        SetRetryShown(true);
-        SetColorPanelShown(false);
-    }
+    ShowRetryUnlessHeld();
 }
 
 void FeatureItemInit::RequestFail(const Tavimo::NetWork::FailMap& failure) {
     auto it = failure.find("ErrorMessage");
     Help::DebugLog("FeatureItemInit::RequestFail " + typeName() + ": " + (it == failure.end() ? "" : it->second));
-    SetLoadingShown(false);
-    if (showRetryBt()) return;
-    // Online but the request failed (an HTTP error, a code other than 200): retry rather than an empty page.
-    if (!HoldsList()) {
-        SetRetryShown(true);
-        SetColorPanelShown(false);
-    }
+    ListRequestFailed();
 }
 
 std::optional<OrderedJson> FeatureItemInit::ReadJsonDataWithName() const {
@@ -278,7 +269,7 @@ bool FeatureItemInit::showRetryBt() {
     }
     SetRetryShown(true);
     SetLoadingShown(false);
-    SetColorPanelShown(false);
+    OnRetryShown();
     return true;
 }
 
