@@ -1,5 +1,6 @@
 #include "editor/SetupBoot.h"
 
+#include "editor/ColorGrids.h"
 #include "editor/FeatureItemInit.h"
 #include "editor/FeatureTabs.h"
 #include "editor/ServerListGrid.h"
@@ -16,6 +17,7 @@ void Register() {
     FeatureGrid::Register();
     FeatureTypeInit::Register();
     ClearItem::Register();
+    ColorGrids::Register();
 }
 
 }  // namespace SetupBoot
