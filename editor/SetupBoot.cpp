@@ -4,6 +4,7 @@
 #include "editor/FeatureItemInit.h"
 #include "editor/FeatureTabs.h"
 #include "editor/ServerListGrid.h"
+#include "editor/SexSelection.h"
 #include "editor/TopBar.h"
 
 namespace SetupBoot {
@@ -18,6 +19,7 @@ void Register() {
     FeatureTypeInit::Register();
     ClearItem::Register();
     ColorGrids::Register();
+    Tavimo::UI::Setup::SexSelection::Register();
 }
 
 }  // namespace SetupBoot
