@@ -74,6 +74,8 @@ void ColorGrid::CreateColorToggles(const std::vector<platform::Color32>& colors,
     for (const platform::Color32& c : colors) {
         ColorToggle* swatch = Utils::ObjectPool::Spawn<ColorToggle>(colorTogglePrefab);
         if (!swatch) continue;
+        // Numbered, so each swatch has its own path in the scene.
+        swatch->gameObject()->SetName("Color " + std::to_string(mCreatedToggles.size()));
         if (!mToggleGroup) swatch->transform()->SetParent(gridComponent().transform(), false);
         const platform::Color color{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
         swatch->Init(mToggleGroup.get(), color);
