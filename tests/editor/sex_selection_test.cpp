@@ -1,5 +1,5 @@
 // The sex selection scene against the real desktop host: the back button on a first run, a choice made
-// while a scene load runs, and Back.
+// while a scene load runs, and Back; and the colour grids of the editor scene as its data wires them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,11 +7,15 @@
 
 #include "../platform/EngineFixture.h"
 #include "avatar/CharacterProfile.h"
+#include "editor/ColorGrids.h"
+#include "editor/FeatureItemInit.h"
+#include "frame/MixedLayoutGroup.h"
 #include "editor/SexSelection.h"
 #include "frame/Home.h"
 #include "frame/SystemBoot.h"
 #include "platform/Object.h"
 #include "platform/Settings.h"
+#include "platform/ui/Selectable.h"
 #include "support/HostPlugin.h"
 
 using namespace platform;
@@ -111,6 +115,42 @@ TEST_F(SexSelectionTest, BackClearsTheNewAvatarFlagThenTellsTheHost) {
     s->BackToNative();
     EXPECT_EQ(Settings::GetInt("RESET_CHAR", -1), 0);
     EXPECT_EQ(host->Count("host: _wantToBack()"), 1);
+}
+
+// Every feature page's colour panel carries a palette as its second child, where the grid looks for it; the
+// head page's skin tab drives a skin grid with its flow layout, retry and blocker.
+TEST_F(SexSelectionTest, EditorSceneWiresThePalettesAndTheSkinGrid) {
+    home->LoadScene(Home::SCENE_CHAR_SETUP);
+    Engine::StepFrames(5);
+    ASSERT_EQ(host->Count("host: _loadSceneComplete(\"Character Setup\")"), 1);
+    auto grids = FindObjectsOfType<FeatureItemInit>(true);
+    ASSERT_EQ(grids.size(), 13u);
+    for (FeatureItemInit* g : grids) {
+        SCOPED_TRACE(g->typeName());
+        ASSERT_TRUE(g->colorSelectionPanelObj);
+        ASSERT_GE(g->colorSelectionPanelObj->transform().childCount(), 2);
+        auto* palette = g->colorSelectionPanelObj->transform().GetChild(1)->gameObject()->GetComponent<FeatureItemColorGrid>();
+        ASSERT_NE(palette, nullptr);
+        ASSERT_TRUE(palette->colorTogglePrefab);
+        EXPECT_NE(palette->colorTogglePrefab->GetComponent<FeatureItemColorToggle>(), nullptr);
+        EXPECT_TRUE(palette->background);
+    }
+    auto* tab = FindObjectOfType<SkinColorToggle>(true);
+    ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(tab->grid);
+    SkinColorItemGrid* skin = tab->grid.get();
+    auto* layout = skin->GetComponent<Tavimo::UI::MixedLayoutGroup>();
+    ASSERT_NE(layout, nullptr);
+    ASSERT_TRUE(skin->colorTogglePrefab);
+    EXPECT_NE(skin->colorTogglePrefab->GetComponent<SkinColorItemToggle>(), nullptr);
+    EXPECT_TRUE(skin->TapTORetryBtObj && skin->ReqestLoadingGameObject && skin->downloadingWindowBlocker && skin->colorSelectionPanelObj);
+    EXPECT_FALSE(skin->gameObject()->activeSelf()) << "hidden until its tab is on";
+    GameObject* tabObject = tab->gameObject();
+    tabObject->transform().parent()->gameObject()->SetActive(true);  // the head page
+    Engine::StepFrames(1);
+    tabObject->GetComponent<ui::Toggle>()->SetIsOn(true);
+    EXPECT_TRUE(skin->gameObject()->activeInHierarchy());
+    EXPECT_FLOAT_EQ(layout->gridWidth, 750) << "the canvas's reference width, once the grid is made";
 }
 
 }  // namespace
