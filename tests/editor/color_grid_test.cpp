@@ -268,6 +268,12 @@ TEST_F(SkinGridTest, PreselectionBlockerFailureAndTab) {
     EXPECT_FALSE(s.object->activeSelf());
     Destroy(s);
 
+    // A failure with nothing held offers the retry; the top bar's retry then asks again and builds the grid.
+    auto* barObject = platform::GameObject::Create("Top bar");
+    barObject->SetActive(false);
+    auto* bar = barObject->AddComponent<Tavimo::UI::Setup::TopBar>();
+    bar->SetEnabled(false);  // found by name; its edit is not started here
+    barObject->SetActive(true);
     std::filesystem::remove(CachePath("female", "skincolor"));
     fake->Answer(kListUrl, platform::FakeHttpAnswer::Status(500, "Internal Server Error", "x"));
     Skin f = MakeSkin();
@@ -275,6 +281,31 @@ TEST_F(SkinGridTest, PreselectionBlockerFailureAndTab) {
     EXPECT_TRUE(f.retry->activeSelf());
     EXPECT_FALSE(f.loading->activeSelf());
     EXPECT_TRUE(f.grid->mCreatedToggles.empty());
+    EXPECT_EQ(bar->CurrentSkinColorItemGrid.get(), f.grid);
+    AnswerList(OrderedJson::parse(kSkinList));
+    bar->ClickRetry();
+    EXPECT_TRUE(f.loading->activeSelf());
+    EXPECT_FALSE(f.retry->activeSelf());
+    Frames(8);
+    EXPECT_EQ(f.grid->mCreatedToggles.size(), 2u);
+    EXPECT_FALSE(f.loading->activeSelf());
+}
+
+// The grid raises its class-wide events when enabled and disabled.
+TEST_F(SkinGridTest, EnableAndDisableEvents) {
+    int enabled = 0, disabled = 0;
+    auto e = SkinColorItemGrid::onEnableEvent.Subscribe([&] { ++enabled; });
+    auto d = SkinColorItemGrid::onDisableEvent.Subscribe([&] { ++disabled; });
+    WriteCache("female", "skincolor", kSkinList);
+    Skin s = MakeSkin();
+    Frames(1);
+    s.object->SetActive(false);
+    s.object->SetActive(true);
+    EXPECT_EQ(enabled, 2);
+    EXPECT_EQ(disabled, 1);
+    SkinColorItemGrid::onEnableEvent.Unsubscribe(e);
+    SkinColorItemGrid::onDisableEvent.Unsubscribe(d);
+    Destroy(s);
 }
 
 }  // namespace
