@@ -1,8 +1,10 @@
 #include "editor/SetupBoot.h"
 
+#include "editor/ColorGrids.h"
 #include "editor/FeatureItemInit.h"
 #include "editor/FeatureTabs.h"
 #include "editor/ServerListGrid.h"
+#include "editor/SexSelection.h"
 #include "editor/TopBar.h"
 
 namespace SetupBoot {
@@ -16,6 +18,8 @@ void Register() {
     FeatureGrid::Register();
     FeatureTypeInit::Register();
     ClearItem::Register();
+    ColorGrids::Register();
+    Tavimo::UI::Setup::SexSelection::Register();
 }
 
 }  // namespace SetupBoot
