@@ -63,8 +63,9 @@ TEST(ContentGltfValidator, EveryGeneratedGlbHasNoError) {
     int status = 0;
     RunCommand("node --version >/dev/null 2>&1", &status);
     if (status != 0) GTEST_SKIP() << "node is not installed: run tools/bootstrap.sh to validate the content";
-    if (!fs::exists(tools / "node_modules" / "gltf-validator"))
-        GTEST_SKIP() << "the glTF validator is not installed in " << tools << ": run tools/bootstrap.sh";
+    // With Node there, a missing validator is a broken install, not a reason to skip.
+    ASSERT_TRUE(fs::exists(tools / "node_modules" / "gltf-validator"))
+        << "the glTF validator is not installed in " << tools << ": run tools/bootstrap.sh";
 
     Collector c;
     c.out = fs::temp_directory_path() / "tavimo_content_gltf_validator";
