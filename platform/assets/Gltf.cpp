@@ -816,7 +816,9 @@ public:
             tg::Skin gs;
             gs.name = skin.name;
             gs.joints = skin.joints;
-            gs.skeleton = skin.rootBone;
+            // glTF's skeleton must be a common root of the joints; any other root bone is left out (a
+            // reader then takes the first joint).
+            gs.skeleton = IsCommonRoot(skin.rootBone, skin.joints) ? skin.rootBone : -1;
             // Bind poses come from the first mesh drawn with this skin.
             for (const auto& node : m_.nodes) {
                 if (node.skin != static_cast<int>(s) || node.mesh < 0) continue;
@@ -839,6 +841,17 @@ public:
     }
 
 private:
+    // True when `root` is every joint or an ancestor of it.
+    bool IsCommonRoot(int root, const std::vector<int>& joints) const {
+        if (root < 0) return false;
+        for (int j : joints) {
+            int n = j;
+            while (n >= 0 && n != root) n = m_.nodes[n].parent;
+            if (n != root) return false;
+        }
+        return true;
+    }
+
     int WriteMesh(const Mesh& mesh, const std::vector<int>& materials) {
         tg::Mesh gm;
         gm.name = mesh.name;

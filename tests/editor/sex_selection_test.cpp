@@ -12,7 +12,7 @@
 #include "frame/MixedLayoutGroup.h"
 #include "editor/SexSelection.h"
 #include "frame/Home.h"
-#include "frame/SystemBoot.h"
+#include "boot/SystemBoot.h"
 #include "platform/Object.h"
 #include "platform/Settings.h"
 #include "platform/ui/Selectable.h"
