@@ -7,6 +7,7 @@
 #include "editor/FeatureTabs.h"
 #include "frame/Help.h"
 #include "frame/HomeNative.h"
+#include "frame/MixedLayoutGroup.h"
 #include "platform/Settings.h"
 #include "platform/ui/RectTransform.h"
 
@@ -114,22 +115,13 @@ void FeatureItemInit::RequestSucces(const Tavimo::NetWork::SuccessMap& result) {
         ResultjsonData.reset();
     }
     // A reply without a usable list: with nothing held the page would stay empty, so offer the retry.
-    if (!HoldsList()) {
-        SetRetryShown(true);
-        SetColorPanelShown(false);
-    }
+    ShowRetryUnlessHeld();
 }
 
 void FeatureItemInit::RequestFail(const Tavimo::NetWork::FailMap& failure) {
     auto it = failure.find("ErrorMessage");
     Help::DebugLog("FeatureItemInit::RequestFail " + typeName() + ": " + (it == failure.end() ? "" : it->second));
-    SetLoadingShown(false);
-    if (showRetryBt()) return;
-    // Online but the request failed (an HTTP error, a code other than 200): retry rather than an empty page.
-    if (!HoldsList()) {
-        SetRetryShown(true);
-        SetColorPanelShown(false);
-    }
+    ListRequestFailed();
 }
 
 std::optional<OrderedJson> FeatureItemInit::ReadJsonDataWithName() const {
@@ -217,12 +209,7 @@ void FeatureItemInit::CreatIconWith(const OrderedJson& entry) {
 }
 
 void FeatureItemInit::UpdateFlowLayout() {
-    for (auto& c : gameObject()->components())
-        if (!c->IsDestroyed())
-            if (auto* layout = dynamic_cast<IFlowLayout*>(c.get())) {
-                layout->UpdateLayout();
-                return;
-            }
+    if (auto* layout = GetComponent<Tavimo::UI::MixedLayoutGroup>()) layout->UpdateLayout();
 }
 
 void FeatureItemInit::InitFeatureColors() {
@@ -282,7 +269,7 @@ bool FeatureItemInit::showRetryBt() {
     }
     SetRetryShown(true);
     SetLoadingShown(false);
-    SetColorPanelShown(false);
+    OnRetryShown();
     return true;
 }
 
