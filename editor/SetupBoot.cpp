@@ -3,6 +3,7 @@
 #include "editor/FeatureItemInit.h"
 #include "editor/FeatureTabs.h"
 #include "editor/ServerListGrid.h"
+#include "editor/SuitLists.h"
 #include "editor/TopBar.h"
 
 namespace SetupBoot {
@@ -16,6 +17,7 @@ void Register() {
     FeatureGrid::Register();
     FeatureTypeInit::Register();
     ClearItem::Register();
+    SuitLists::Register();
 }
 
 }  // namespace SetupBoot
