@@ -237,3 +237,22 @@ TEST_F(SuitCellTest, DefaultIconComesFromTheHoldingList) {
         DestroyImmediate(list);
     }
 }
+
+// A lost network during the download puts the cell in the retry look, frees it and cancels the queue; a
+// report that the network is back is not a loss.
+TEST_F(SuitCellTest, LostNetworkDuringTheDownload) {
+    fake->Answer(kSuitUrl, FakeHttpAnswer::Stalled(std::string(4096, 'z'), 50000));
+    DownLoadSuit* suit = SuitCell("g_a116");
+    suit->DownLoadAssetBunldeWith();
+    Pump(3);
+    suit->NetWorkChange(1);
+    EXPECT_TRUE(suit->isDownLoading);
+    EXPECT_FALSE(RetryLook(Badge(suit)));
+    NetWorkCheck::HandleErrorLikeNoNet();
+    EXPECT_FALSE(suit->isDownLoading);
+    EXPECT_TRUE(RetryLook(Badge(suit)));
+    EXPECT_FLOAT_EQ(Badge(suit)->statusImage->fillAmount, 0);
+    EXPECT_FALSE(Tavimo::NetWork::NetworkService::bRequestNow());
+    EXPECT_EQ(NetWorkCheck::netWorkCheckDelegate.Count(), 0);
+    EXPECT_FALSE(fs::exists(Bundle() + suit->assetBundleSaveName));
+}

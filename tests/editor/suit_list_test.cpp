@@ -147,9 +147,12 @@ TEST_F(SuitListTest, CategoriesAndTheSuitsOfEach) {
         const char* uid;
         bool questionMark;
     };
+    auto* suitsRect = p.suits->GetComponent<platform::ui::RectTransform>();
+    const float unsized = suitsRect->rect().height;
     for (Case k : {Case{"c1", "g_s1", "11", true}, Case{"c2", "g_s2", "12", false}, Case{"c1", "g_s1", "11", true}}) {
         SCOPED_TRACE(k.category);
         p.suits->initData(k.category);
+        EXPECT_FLOAT_EQ(suitsRect->rect().height, unsized);  // one suit: the list keeps its size
         auto cells = SuitCells(p.suits);
         ASSERT_EQ(cells.size(), 1u);
         EXPECT_EQ(cells[0]->assetBundleName, k.suit);
