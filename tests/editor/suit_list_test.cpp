@@ -298,6 +298,13 @@ TEST_F(SuitListTest, FlatGridCellsAndTheTopBarsRetry) {
     EXPECT_EQ(kinds, (std::vector<std::string>{"label http://cdn.test/c1.png", "suit g_s1 11 c1", "suit g_s2 12 c2",
                                                "label http://cdn.test/c2.png"}));
     EXPECT_EQ(ReadCache("female", "suit"), kSuits.dump());
+    // A tap on a suit tells the host its asset id.
+    platform::GameObject* cell = t->Find("g_s2")->gameObject();
+    cell->GetComponent<platform::ui::Toggle>()->SetIsOn(true);
+    auto taps = host.CallsOf("_unityFeatureItemTapEvent");
+    ASSERT_EQ(taps.size(), 1u);
+    ASSERT_FALSE(taps[0].texts.empty());
+    EXPECT_NE(taps[0].texts[0].find("\"assetId\": \"12\""), std::string::npos) << taps[0].texts[0];
 
     // Disabling destroys the cells at once; enabling rebuilds them from the held list without a request.
     p.grid->gameObject()->SetActive(false);
