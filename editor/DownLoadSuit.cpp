@@ -71,7 +71,11 @@ void DownLoadSuit::ComputeSaveName() {
                               : Help::GetItemResSaveNameWith(Help::GetCurrentPlanfromAssetsBundleUrl(assetBundleUrlAll), assetBundleName);
 }
 
-std::string DownLoadSuit::IconFilePath() const { return Help::GetBodyABSaveFolder() + Help::StringToHashCode(imageUrl); }
+std::string DownLoadSuit::IconFilePath() const {
+    // Without a bundle folder the icon is shown but not kept.
+    const std::string folder = Help::GetBodyABSaveFolder();
+    return folder.empty() ? "" : folder + Help::StringToHashCode(imageUrl);
+}
 
 std::string DownLoadSuit::SuitFolderPath() const {
     return assetBundleSaveName.empty() ? "" : Help::GetBundleFilePath(assetBundleSaveName);
