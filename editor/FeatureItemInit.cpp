@@ -27,19 +27,7 @@ bool HasSelectableColor(AssetType t) {
     return OneOf(t, {AssetType::eyeball, AssetType::glass, AssetType::mouth, AssetType::beard});
 }
 
-std::string TextOf(const OrderedJson& entry, const char* member) {
-    if (!entry.is_object()) return "";
-    auto it = entry.find(member);
-    if (it == entry.end() || it->is_null()) return "";
-    return QFrame::Json::ValueText(*it);
-}
-
-// Server names become object names; a "/" would break paths to the cells.
-std::string CellName(std::string name) {
-    for (char& c : name)
-        if (c == '/') c = '_';
-    return name.empty() ? "item" : name;
-}
+std::string TextOf(const OrderedJson& entry, const char* member) { return ServerListGrid::EntryText(entry, member); }
 
 }  // namespace
 

@@ -100,6 +100,19 @@ void ServerListGrid::PostListRequest(const std::string& apiPath, const QFrame::S
         });
 }
 
+std::string ServerListGrid::EntryText(const QFrame::OrderedJson& entry, const char* member) {
+    if (!entry.is_object()) return "";
+    auto it = entry.find(member);
+    if (it == entry.end() || it->is_null()) return "";
+    return QFrame::Json::ValueText(*it);
+}
+
+std::string ServerListGrid::CellName(std::string name) {
+    for (char& c : name)
+        if (c == '/') c = '_';
+    return name.empty() ? "item" : name;
+}
+
 void ServerListGrid::Register() {
     platform::TypeRegistry::Register<ServerListGrid>("ServerListGrid")
         .Field("ReqestLoadingGameObject", &ServerListGrid::ReqestLoadingGameObject)

@@ -82,6 +82,11 @@ public:
                          std::function<void(const Tavimo::NetWork::SuccessMap&)> onSuccess,
                          std::function<void(const Tavimo::NetWork::FailMap&)> onFail);
 
+    // An entry member as text ("" when the entry has none, or it is null).
+    static std::string EntryText(const QFrame::OrderedJson& entry, const char* member);
+    // A server name as a cell's object name: "/" (which would break paths to the cells) becomes "_".
+    static std::string CellName(std::string name);
+
     // Registers the abstract core with its fields; grid types register with it as their base.
     static void Register();
 };

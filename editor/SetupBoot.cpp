@@ -5,6 +5,7 @@
 #include "editor/FeatureTabs.h"
 #include "editor/ServerListGrid.h"
 #include "editor/SexSelection.h"
+#include "editor/SuitLists.h"
 #include "editor/TopBar.h"
 
 namespace SetupBoot {
@@ -18,6 +19,7 @@ void Register() {
     FeatureGrid::Register();
     FeatureTypeInit::Register();
     ClearItem::Register();
+    SuitLists::Register();
     ColorGrids::Register();
     Tavimo::UI::Setup::SexSelection::Register();
 }

@@ -181,6 +181,7 @@ void TopBar::ClickRetry() {
     }
     if (currentFeatureItemInit) currentFeatureItemInit->requestFeatureItemData();
     if (CurrentSuitTypeInit) CurrentSuitTypeInit->requestFeatureItemData();
+    if (CurrentSuitItemInit) CurrentSuitItemInit->requestFeatureItemData();
     if (CurrentSkinColorItemGrid) CurrentSkinColorItemGrid->requestFeatureItemData();
 }
 

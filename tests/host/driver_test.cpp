@@ -396,7 +396,8 @@ TEST_F(DriverTest, DemoScriptPrintsTheSceneProtocolInOrder) {
     // The Home host messages reached the one permanent Home.
     EXPECT_NE(r.out.find("loadParam=\"Select Clothes\""), std::string::npos) << r.out;
 
-    // The editor's block: a downloaded haircut saved, then an unchanged save, each ending the edit in order.
+    // The editor's block: a downloaded haircut saved, then an unchanged save, then a downloaded suit saved from
+    // the clothes page, each ending the edit in order.
     std::vector<std::string> editorCalls;
     bool inEditor = false;
     for (const std::string& line : Lines(r.out)) {
@@ -407,7 +408,7 @@ TEST_F(DriverTest, DemoScriptPrintsTheSceneProtocolInOrder) {
                                  "_setUpComplete", "_wantToBack"})
             if (line.rfind(std::string("host: ") + name + "(", 0) == 0) editorCalls.push_back(line);
     }
-    ASSERT_EQ(editorCalls.size(), 8u) << r.out;
+    ASSERT_EQ(editorCalls.size(), 13u) << r.out;
     EXPECT_EQ(editorCalls[0].rfind("host: _unityFeatureChangeEvent(", 0), 0u);
     EXPECT_NE(editorCalls[0].find("g_hair_a084"), std::string::npos) << editorCalls[0];
     EXPECT_EQ(editorCalls[1], "host: _unityCallNativeAddPage()");
@@ -423,6 +424,21 @@ TEST_F(DriverTest, DemoScriptPrintsTheSceneProtocolInOrder) {
     EXPECT_EQ(editorCalls[5], "host: _unityCallbacFeatureIsChanged(\"0\", \"\")");
     EXPECT_EQ(editorCalls[6], "host: _setUpComplete(\"2\")");
     EXPECT_EQ(editorCalls[7], "host: _wantToBack()");
+    EXPECT_EQ(editorCalls[8].rfind("host: _unityFeatureChangeEvent(", 0), 0u);
+    EXPECT_NE(editorCalls[8].find("femalesuit"), std::string::npos) << editorCalls[8];
+    EXPECT_NE(editorCalls[8].find("g_a115"), std::string::npos) << editorCalls[8];
+    EXPECT_EQ(editorCalls[9], "host: _unityCallNativeAddPage()");
+    EXPECT_EQ(editorCalls[10].rfind("host: _unityCallbacFeatureIsChanged(\"1\", \"{", 0), 0u) << editorCalls[10];
+    EXPECT_NE(editorCalls[10].find("\\\"femalesuit\\\":\\\"g_a115\\\""), std::string::npos) << editorCalls[10];
+    EXPECT_EQ(editorCalls[11], "host: _setUpComplete(\"2\")");
+    EXPECT_EQ(editorCalls[12], "host: _wantToBack()");
+    EXPECT_NE(r.out.find("script: editor: g_a115 downloading"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("script: editor: g_a115 unpacked"), std::string::npos) << r.out;
+    // The worn suit's garments are on the avatar and its "hidehair" hid the hair.
+    const size_t suitTree = r.out.find("script: editor: the user's avatar in the suit, its hair hidden");
+    ASSERT_NE(suitTree, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("sharedMesh={\"asset\":\"g_a115_tops_geo\"}", suitTree), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("    Hair (inactive)", suitTree), std::string::npos) << r.out;
     // The sex selection block: the choice opens the editor only after the selection scene is in, Back in the
     // editor returns to the choice, and Back there ends with the host told.
     std::vector<std::string> sexCalls;
