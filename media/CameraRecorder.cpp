@@ -1,5 +1,7 @@
 #include "media/CameraRecorder.h"
 
+#include <chrono>
+
 #include "platform/Log.h"
 #include "platform/TypeRegistry.h"
 #include "platform/assets/Material.h"
@@ -10,6 +12,11 @@
 namespace Tavimo::GIF {
 
 using platform::Log;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+}  // namespace
 
 void CameraRecorder::Init(int width, int height) {
     recordWidth = width;
@@ -31,6 +38,8 @@ void CameraRecorder::Init(int width, int height) {
 }
 
 bool CameraRecorder::RenderFrame(bool needShader) {
+    const auto t0 = Clock::now();
+    lastRenderSeconds = lastReadBackSeconds = 0;
     if (!renderTexture) {
         Log::Error("CameraRecorder has not been initialized!");
         return false;
@@ -53,13 +62,16 @@ bool CameraRecorder::RenderFrame(bool needShader) {
             platform::Graphics::Blit(*renderTexture, renderTexture.get(), &clear);
         }
     }
+    lastRenderSeconds = Since(t0);
     return true;
 }
 
 std::vector<uint8_t> CameraRecorder::GetEncodedPNG(bool needShader) {
     if (!RenderFrame(needShader)) return {};
+    const auto t0 = Clock::now();
     const bool read = platform::ReadPixels(*virtualPhoto, 0, 0, recordWidth, recordHeight, 0, 0, renderTexture.get());
     platform::RenderTexture::SetActive(nullptr);
+    lastReadBackSeconds = Since(t0);
     if (!read) {
         Log::Error("CameraRecorder: the frame could not be read back");
         return {};
@@ -69,8 +81,10 @@ std::vector<uint8_t> CameraRecorder::GetEncodedPNG(bool needShader) {
 
 bool CameraRecorder::CaptureBottomUp(bool needShader, std::vector<uint8_t>& rgba) {
     if (!RenderFrame(needShader)) return false;
+    const auto t0 = Clock::now();
     const bool read = renderTexture->ReadPixelsBottomUp(rgba);
     platform::RenderTexture::SetActive(nullptr);
+    lastReadBackSeconds = Since(t0);
     if (!read) Log::Error("CameraRecorder: the frame could not be read back");
     return read;
 }

@@ -27,6 +27,9 @@ public:
     std::shared_ptr<platform::RenderTexture> renderTexture;
     std::shared_ptr<platform::Texture2D> virtualPhoto;
     platform::Ref<platform::Camera> recordCamera;
+    // Seconds the last capture spent rendering (with the pass) and reading back.
+    double lastRenderSeconds = 0;
+    double lastReadBackSeconds = 0;
 
     void Init(int width, int height);
     // PNG of one fresh render; empty on failure.
