@@ -191,18 +191,21 @@ void ProcessFragments(Download& d, std::vector<std::string>& fragments) {
         }
     }
     const int total = Settings::GetInt(d.LengthKey(), 0);
+    // The count is kept per fragment as the reports need it, and stored once for the batch: one settings
+    // write a frame, not one per 4 KiB.
+    int count = Settings::GetInt(d.ProgressKey(), 0);
     for (const std::string& f : fragments) {
         const int length = static_cast<int>(f.size());
-        int count = 0;
-        if (d.mode == ProgessType::fulldose) count = Settings::GetInt(d.ProgressKey(), 0) + length;
+        if (d.mode == ProgessType::fulldose) count += length;
         else if (d.mode == ProgessType::augmenter) count = length;
-        Settings::SetInt(d.ProgressKey(), count);
+        else count = 0;
         // Without a content length there is no share to report.
         if (total <= 0) continue;
         float value = static_cast<float>(count) / static_cast<float>(total);
         Help::DebugLog(QFrame::Format("NetworkService::ProcessFragments {0} progress {1}", d.saveName, value));
         RouteProgress(d.url, d.progress, value, d.forOther);
     }
+    Settings::SetInt(d.ProgressKey(), count);
     Settings::Save();
 }
 
@@ -528,8 +531,9 @@ void NetworkService::DownLoadFile(const std::string& requestUrl, std::any parDic
     cb.onEnd = [d](platform::HttpExchange& x) { OnEnd(*d, x); };
 
     if (!Contains(s.live, d->url)) {
+        // A new progress key is written with 0 when the request is sent (asking for 200 files costs no
+        // settings write each).
         if (Settings::HasKey(d->ProgressKey())) request.rangeFrom = Settings::GetInt(d->ProgressKey());
-        else Settings::SetInt(d->ProgressKey(), 0);
         s.queue.push_back(Pending{std::move(request), std::move(cb), d});
     }
     s.current.push_back(d->url);
@@ -544,6 +548,7 @@ bool NetworkService::checkAndSendNextRequest() {
     Pending next = std::move(s.queue.front());
     s.queue.pop_front();
     s.live.push_back(next.download->url);
+    if (!Settings::HasKey(next.download->ProgressKey())) Settings::SetInt(next.download->ProgressKey(), 0);
     next.download->id = platform::HttpClient::Send(std::move(next.request), std::move(next.callbacks));
     s.running = next.download->id;
     return true;
