@@ -5,7 +5,8 @@
 //   ratio                        frames_per_s / render_fps
 //   step_ms render_ms readback_ms wait_ms
 //                                where each frame's main-thread time goes, per written frame: the record
-//                                camera's render with the transparency pass, its read-back, waits for the
+//                                camera's render (handing the frame to the rasteriser), its read-back (which
+//                                waits for the rasteriser to finish, then the transparency pass), waits for the
 //                                frame writer (full queue, last frame), and step = the rest of the set's wall
 //                                time (engine frames, animation, the template copy, folder work, host calls)
 //   encode_ms write_ms           the frame writer's PNG encoding and file writing per frame (worker time,

@@ -87,7 +87,9 @@ Model GifTemplate(const std::string& name, float bodySeconds, bool gifScenario =
 class GifGeneratorTest : public RenderTest {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("tavimo_gifgen_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        // The process id keeps runs of the suite side by side (other trees on this machine) apart.
+        dir_ = fs::temp_directory_path() / ("tavimo_gifgen_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                                            "_" + std::to_string(::getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "packs");
         App::SetPersistentDataPath(dir_.string());
