@@ -69,8 +69,10 @@ CharacterAnimationPlayer* PlayerOf(Character& c) {
 
 GifGenerator::GifGenerator() = default;
 
-// The writer's destructor lets the frames being written finish.
-GifGenerator::~GifGenerator() = default;
+// Like a stop: frames not started are dropped, the writer's destructor lets those being written finish.
+GifGenerator::~GifGenerator() {
+    if (frameWriter_) frameWriter_->DiscardQueued();
+}
 
 GifGenerator::MovieSeam& GifGenerator::movieSeam() {
     static MovieSeam seam;
