@@ -249,6 +249,7 @@ std::string Place(Download& d) {
     return Help::SUCCES;
 }
 
+// Gives the request to the HTTP client in the downloads' lane.
 void HandOver(Pending& p) {
     p.request.lane = kDownloadLane + std::to_string(S().lane);
     p.download->id = platform::HttpClient::Send(p.request, p.callbacks);
@@ -262,6 +263,7 @@ void TakeBack(Pending& p) {
     p.download->id = 0;
     p.handedOver = false;
 }
+
 // A transfer handed over early whose download was not sent when its first event came (the queue was
 // cancelled or stopped meanwhile): it goes, and the download is handed over again if it is ever sent.
 bool Premature(Download& d, platform::HttpExchange& x) {

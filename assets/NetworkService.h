@@ -11,7 +11,9 @@
 // in the bundle folder's "temp/", progress is reported per fragment, and the finished file is moved into the
 // save folder (a suit archive of another user's avatar is unpacked there instead). Each call's result arrives
 // as a download result map. Save names and suit folder names must be plain file names; any other name ends
-// the call with "saveFail" and touches no file.
+// the call with "saveFail" and touches no file. The next queued download is handed to the HTTP client while
+// the one before runs, in a lane of the client, so it starts on the wire the moment that one ends: still
+// one transfer at a time, in queue order, its callbacks only once it is the running download.
 #include <any>
 #include <deque>
 #include <functional>

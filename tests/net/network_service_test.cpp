@@ -407,6 +407,21 @@ TEST_F(NetworkServiceTest, CancelTakesBackTheDownloadWaitingInTheLane) {
     EXPECT_EQ(fake->Requests().back().url, "http://cdn.test/after");
 }
 
+// A download asked for after a cancel starts beside the cancelled transfer, even one that never ends.
+TEST_F(NetworkServiceTest, AfterACancelTheNextDownloadDoesNotWaitForTheCancelledTransfer) {
+    fake->Answer("http://cdn.test/stuck", FakeHttpAnswer::Stalled("s", 100));
+    fake->Answer("http://cdn.test/fresh", FakeHttpAnswer::Ok("f"));
+    DownloadOutcome stuck, fresh;
+    Download("http://cdn.test/stuck", "stuck", stuck);
+    fake->Pump();
+    NetworkService::CancalRequest();
+    Download("http://cdn.test/fresh", "fresh", fresh);
+    for (int i = 0; i < 20 && fresh.results.empty(); ++i) fake->Pump();
+    ASSERT_EQ(fresh.results.size(), 1u);
+    EXPECT_EQ(fresh.results[0].Get(Help::RESULT), Help::SUCCES);
+    EXPECT_TRUE(stuck.results.empty());
+}
+
 // A cancelled transfer that ends later does not clear the running flag of the download that runs now.
 TEST_F(NetworkServiceTest, LateEndOfCancelledTransferKeepsTheQueue) {
     fake->Answer("http://cdn.test/old", FakeHttpAnswer::Ok(std::string(9000, 'o')));
