@@ -36,6 +36,10 @@ namespace Tavimo::NetWork {
 namespace {
 
 const std::string kNoNetworkText = "无网络，请检查网络连接！";
+// The downloads' lane of the HTTP client: the next queued request is handed over while the one before runs,
+// so it starts the moment that one ends instead of a frame later; still one transfer at a time, in order.
+// A cancel opens a new lane: what is asked for next starts beside the cancelled transfer, not behind it.
+const std::string kDownloadLane = "NetworkService.downloads.";
 // An error body is kept for the result text only; more than this is cut.
 constexpr std::size_t kErrorBodyLimit = 64 * 1024;
 
@@ -50,7 +54,8 @@ struct Download {
     DownloadProgressAction progress;
     ProgessType mode = ProgessType::fulldose;
     bool forOther = false;
-    platform::HttpId id = 0;
+    platform::HttpId id = 0;   // the transfer that serves this download (0: none)
+    bool sent = false;         // taken from the queue by checkAndSendNextRequest
     bool errorStatus = false;
     std::string errorBody;
     bool resultSent = false;  // the partial file could not be written and saveFail went out already
@@ -64,6 +69,7 @@ struct Pending {
     platform::HttpRequest request;
     platform::HttpCallbacks callbacks;
     std::shared_ptr<Download> download;
+    bool handedOver = false;  // already with the HTTP client, behind the running download in the lane
 };
 
 struct State {
@@ -78,6 +84,7 @@ struct State {
     DownloadProgressAction mDownloadProgress;
     bool rootUsable = false;      // the host gave an API root that is an HTTP URL
     bool fallbackLogged = false;  // the built-in root's use is logged once per run
+    int lane = 0;  // the downloads' lane since the last cancel
 };
 
 State& S() {
@@ -194,12 +201,14 @@ void ProcessFragments(Download& d, std::vector<std::string>& fragments) {
         }
     }
     const int total = Settings::GetInt(d.LengthKey(), 0);
+    // The count is kept per fragment as the reports need it, and stored once for the batch: one settings
+    // write a frame, not one per 4 KiB.
+    int count = Settings::GetInt(d.ProgressKey(), 0);
     for (const std::string& f : fragments) {
         const int length = static_cast<int>(f.size());
-        int count = 0;
-        if (d.mode == ProgessType::fulldose) count = Settings::GetInt(d.ProgressKey(), 0) + length;
+        if (d.mode == ProgessType::fulldose) count += length;
         else if (d.mode == ProgessType::augmenter) count = length;
-        Settings::SetInt(d.ProgressKey(), count);
+        else count = 0;
         // Without a content length there is no share to report.
         if (total <= 0) continue;
         // A cell takes the whole length as a finished download: that report waits for the file's check (OnEnd).
@@ -208,6 +217,7 @@ void ProcessFragments(Download& d, std::vector<std::string>& fragments) {
         Help::DebugLog(QFrame::Format("NetworkService::ProcessFragments {0} progress {1}", d.saveName, value));
         RouteProgress(d.url, d.progress, value, d.forOther);
     }
+    Settings::SetInt(d.ProgressKey(), count);
     Settings::Save();
 }
 
@@ -259,6 +269,33 @@ std::string Place(Download& d) {
     }
     if (!fs::exists(Folder(d.savePath) + d.saveName)) return Help::Fail;
     return Help::SUCCES;
+}
+
+// Gives the request to the HTTP client in the downloads' lane.
+void HandOver(Pending& p) {
+    p.request.lane = kDownloadLane + std::to_string(S().lane);
+    p.download->id = platform::HttpClient::Send(p.request, p.callbacks);
+    p.handedOver = true;
+}
+
+// Takes back a transfer handed over early (the queue stops or goes): its events are ignored from now on.
+void TakeBack(Pending& p) {
+    if (!p.handedOver) return;
+    platform::HttpClient::Abort(p.download->id);
+    p.download->id = 0;
+    p.handedOver = false;
+}
+
+// A transfer handed over early whose download was not sent when its first event came (the queue was
+// cancelled or stopped meanwhile): it goes, and the download is handed over again if it is ever sent.
+bool Premature(Download& d, platform::HttpExchange& x) {
+    if (x.id != d.id) return true;  // a transfer given up earlier
+    if (d.sent) return false;
+    platform::HttpClient::Abort(d.id);
+    d.id = 0;
+    for (Pending& p : S().queue)
+        if (p.download.get() == &d) p.handedOver = false;
+    return true;
 }
 
 void OnHead(Download& d, platform::HttpExchange& x) {
@@ -641,9 +678,11 @@ void NetworkService::DownLoadFile(const std::string& requestUrl, std::any parDic
     request.userData = record;
 
     platform::HttpCallbacks cb;
-    cb.onResponse = [d](platform::HttpExchange& x) { OnHead(*d, x); };
-    cb.onFragments = [d](platform::HttpExchange&, std::vector<std::string>& fragments) {
-        if (d->resultSent) return;
+    cb.onResponse = [d](platform::HttpExchange& x) {
+        if (!Premature(*d, x)) OnHead(*d, x);
+    };
+    cb.onFragments = [d](platform::HttpExchange& x, std::vector<std::string>& fragments) {
+        if (Premature(*d, x) || d->resultSent) return;
         if (d->errorStatus) {
             // An error body is the server's message, not the file: kept for the result text, no progress.
             for (const auto& f : fragments)
@@ -652,12 +691,15 @@ void NetworkService::DownLoadFile(const std::string& requestUrl, std::any parDic
         }
         ProcessFragments(*d, fragments);
     };
-    cb.onEnd = [d](platform::HttpExchange& x) { OnEnd(*d, x); };
+    cb.onEnd = [d](platform::HttpExchange& x) {
+        if (!Premature(*d, x)) OnEnd(*d, x);
+    };
 
     if (!Contains(s.live, d->url)) {
+        // A new progress key is written with 0 when the request is sent (asking for 200 files costs no
+        // settings write each).
         if (Settings::HasKey(d->ProgressKey())) request.rangeFrom = Settings::GetInt(d->ProgressKey());
-        else Settings::SetInt(d->ProgressKey(), 0);
-        s.queue.push_back(Pending{std::move(request), std::move(cb), d});
+        s.queue.push_back(Pending{std::move(request), std::move(cb), d, false});
     }
     s.current.push_back(d->url);
     Wait();
@@ -666,13 +708,22 @@ void NetworkService::DownLoadFile(const std::string& requestUrl, std::any parDic
 
 bool NetworkService::checkAndSendNextRequest() {
     State& s = S();
-    if (s.requestNow || s.queue.empty()) return false;
+    if (s.queue.empty()) return false;
+    if (s.requestNow) {
+        // The next one waits in the client's lane and starts as soon as the running one ends.
+        if (!s.queue.front().handedOver) HandOver(s.queue.front());
+        return false;
+    }
     s.requestNow = true;
     Pending next = std::move(s.queue.front());
     s.queue.pop_front();
     s.live.push_back(next.download->url);
-    next.download->id = platform::HttpClient::Send(std::move(next.request), std::move(next.callbacks));
+    if (!Settings::HasKey(next.download->ProgressKey())) Settings::SetInt(next.download->ProgressKey(), 0);
+    next.download->sent = true;
+    if (!next.handedOver) HandOver(next);
     s.running = next.download->id;
+    // The next one waits in the client's lane and starts as soon as this one ends.
+    if (!s.queue.empty() && !s.queue.front().handedOver) HandOver(s.queue.front());
     return true;
 }
 
@@ -680,12 +731,16 @@ void NetworkService::CancalRequest() {
     State& s = S();
     s.current.clear();
     // Queued downloads never start now: their settings keys go with them.
-    for (const Pending& p : s.queue) Settings::DeleteKey(p.download->ProgressKey());
+    for (Pending& p : s.queue) {
+        TakeBack(p);
+        Settings::DeleteKey(p.download->ProgressKey());
+    }
     s.queue.clear();
     s.saveResults.clear();
     s.progressCalls.clear();
     s.requestNow = false;
     s.running = 0;
+    ++s.lane;
 }
 
 std::size_t NetworkService::GetAssetBundlehttpRequestsListCount() { return S().queue.size(); }

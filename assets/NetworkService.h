@@ -12,8 +12,11 @@
 // save folder (a suit archive of another user's avatar is unpacked there instead). Each call's result arrives
 // as a download result map. A finished body counts as saved only when it opens as what its name says (a
 // ".zip" as a zip that unpacks within the suit limits, anything else as an asset pack); otherwise it is deleted
-// and the result is "saveFail", and the whole-length progress report (1.0) comes only with a saved file. Save names and suit folder names must be plain file names; any other name ends
-// the call with "saveFail" and touches no file.
+// and the result is "saveFail", and the whole-length progress report (1.0) comes only with a saved file. Save
+// names and suit folder names must be plain file names; any other name ends the call with "saveFail" and
+// touches no file. The next queued download is handed to the HTTP client while the one before runs, in a lane
+// of the client, so it starts on the wire the moment that one ends: still one transfer at a time, in queue
+// order, its callbacks only once it is the running download.
 #include <any>
 #include <deque>
 #include <functional>

@@ -1,6 +1,7 @@
 // 200 files of 64 KiB from the local content server through the download queue (its 100 ms wait switched
-// off), pumped the way the frame loop pumps. Reports files per second, the longest main-thread pump and the
-// frame in which all 200 are asked for.
+// off), pumped the way the frame loop pumps. Reports files per second, the longest main-thread pump, the
+// frame in which all 200 are asked for, and pumps_per_file: frame turns per file (the queue sends the next
+// file when the end of the one before is delivered, so one file takes at least one turn).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -45,6 +46,7 @@ void BM_DownloadQueue200x64KiB(benchmark::State& state) {
     platform::HttpClient::SetTransport(http);
 
     double longestMs = 0, enqueueMs = 0;
+    std::int64_t pumps = 0;
     std::int64_t files = 0;
     for (auto _ : state) {
         int ok = 0, ended = 0;
@@ -65,6 +67,7 @@ void BM_DownloadQueue200x64KiB(benchmark::State& state) {
         while (ended < 200 && std::chrono::steady_clock::now() < deadline) {
             auto t0 = std::chrono::steady_clock::now();
             http->Pump();
+            ++pumps;
             longestMs = std::max(longestMs, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
             std::this_thread::sleep_for(std::chrono::microseconds(500));  // the rest of the frame
         }
@@ -77,6 +80,7 @@ void BM_DownloadQueue200x64KiB(benchmark::State& state) {
     state.counters["files_per_s"] = benchmark::Counter(static_cast<double>(files), benchmark::Counter::kIsRate);
     state.counters["longest_pump_ms"] = longestMs;
     state.counters["enqueue_frame_ms"] = enqueueMs;
+    state.counters["pumps_per_file"] = files > 0 ? static_cast<double>(pumps) / static_cast<double>(files) : 0;
     platform::HttpClient::SetTransport(nullptr);
     NetworkService::Reset();
     NetworkService::queueWaitMs = 100;

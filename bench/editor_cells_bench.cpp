@@ -57,9 +57,9 @@ void BM_ManifestGridFrame(benchmark::State& state) {
         task->asset = texture;
         return task;
     };
-    auto cellTemplate = GameObject::CreateTemplate("Cell");
-    cellTemplate->AddComponent<ui::Toggle>()->isOn = false;
-    cellTemplate->AddComponent<FeatureItemToggle>()->rawImage = cellTemplate->AddComponent<ui::RawImage>();
+    // The whole built-in item cell (badge, progress fill, download button), as the editor's pages use it.
+    auto cellTemplate = Resources::LoadTemplate(EditorCells::FEATURE_ITEM_CELL_TEMPLATE);
+    if (!cellTemplate) return state.SkipWithError("no item cell template");
     GameObject* g = GameObject::Create("Grid");
     g->SetActive(false);
     g->AddComponent<ui::ToggleGroup>()->allowSwitchOff = true;

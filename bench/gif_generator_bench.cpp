@@ -3,6 +3,14 @@
 //   sets_per_min, frames_per_s   the generator's rate, host messages to _unityReloadData
 //   render_fps                   the record camera's render + read-back alone, in the same run
 //   ratio                        frames_per_s / render_fps
+//   step_ms render_ms readback_ms wait_ms
+//                                where each frame's main-thread time goes, per written frame: the record
+//                                camera's render (handing the frame to the rasteriser), its read-back (which
+//                                waits for the rasteriser to finish, then the transparency pass), waits for the
+//                                frame writer (full queue, last frame), and step = the rest of the set's wall
+//                                time (engine frames, animation, the template copy, folder work, host calls)
+//   encode_ms write_ms           the frame writer's PNG encoding and file writing per frame (worker time,
+//                                beside the main thread; two workers)
 //   peak_rss_growth_mb           peak resident memory added after the first set (should stay near 0)
 #include <benchmark/benchmark.h>
 
@@ -70,6 +78,7 @@ void GeneratorSets(benchmark::State& state) {
     }
     const double peakAfterFirst = PeakRssMb();
     int frames = 0;
+    Tavimo::GIF::GifGenerator::FrameTimes split;
     const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         if (!oneSet()) {
@@ -77,6 +86,13 @@ void GeneratorSets(benchmark::State& state) {
             break;
         }
         frames += gen->mFrameCount;
+        const auto& t = gen->frameTimes;
+        split.frames += t.frames;
+        split.render += t.render;
+        split.readBack += t.readBack;
+        split.wait += t.wait;
+        split.encode += t.encode;
+        split.write += t.write;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 
@@ -102,6 +118,13 @@ void GeneratorSets(benchmark::State& state) {
     state.counters["frames_per_s"] = fps;
     state.counters["render_fps"] = renderFps;
     state.counters["ratio"] = renderFps > 0 ? fps / renderFps : 0;
+    const double perFrame = split.frames > 0 ? 1000.0 / split.frames : 0;
+    state.counters["render_ms"] = split.render * perFrame;
+    state.counters["readback_ms"] = split.readBack * perFrame;
+    state.counters["wait_ms"] = split.wait * perFrame;
+    state.counters["step_ms"] = (seconds - split.render - split.readBack - split.wait) * perFrame;
+    state.counters["encode_ms"] = split.encode * perFrame;
+    state.counters["write_ms"] = split.write * perFrame;
     state.counters["peak_rss_mb"] = PeakRssMb();
     state.counters["peak_rss_growth_mb"] = PeakRssMb() - peakAfterFirst;
     DestroyImmediate(gen->gameObject());

@@ -259,7 +259,12 @@ bool FileUtility::IsSafeFileName(std::string_view name) {
     return true;
 }
 
-std::string TimeStamp::GetTimeStampForFile() { return "_" + QFrame::DateTime::Now().ToString("yyyyMMddHHmmss"); }
+std::string TimeStamp::GetTimeStampForFile() {
+    // Appended, not "_" + text: g++ 12 at -O3 warns falsely (-Wrestrict) about that form.
+    std::string stamp = "_";
+    stamp += QFrame::DateTime::Now().ToString("yyyyMMddHHmmss");
+    return stamp;
+}
 
 bool TimeStamp::EndWithTimeStamp(const std::string& content) {
     if (content.size() < 15) return false;

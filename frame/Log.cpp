@@ -22,7 +22,13 @@ void Log::Write(LogLevel level, const std::string& message) {
     helper->Log(level, message);
 }
 
-std::string LogHelper::GetHead() { return "[" + DateTime::Now().ToString("yyyy-MM-dd HH:mm:ss fff") + "] "; }
+std::string LogHelper::GetHead() {
+    // Appended, not "[" + text: g++ 12 at -O3 warns falsely (-Wrestrict) about that form.
+    std::string head = "[";
+    head += DateTime::Now().ToString("yyyy-MM-dd HH:mm:ss fff");
+    head += "] ";
+    return head;
+}
 
 void LogHelper::Log(LogLevel level, const std::string& message) {
     switch (level) {

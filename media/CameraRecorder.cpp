@@ -1,8 +1,9 @@
 #include "media/CameraRecorder.h"
 
+#include <chrono>
+
 #include "platform/Log.h"
 #include "platform/TypeRegistry.h"
-#include "platform/assets/Material.h"
 #include "platform/assets/Shader.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/RectTransform.h"
@@ -10,6 +11,29 @@
 namespace Tavimo::GIF {
 
 using platform::Log;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+const std::string kClearShader = "Tavimo/ClearOrNot";
+// The shader's _Threshold (0.02) on 8-bit alpha: a / 255 <= 0.02 holds up to a = 5.
+constexpr uint8_t kClearAlphaLimit = 5;
+
+bool WantsClearPass(bool needShader) { return needShader && platform::ShaderRegistry::Find(kClearShader) != nullptr; }
+}  // namespace
+
+void CameraRecorder::ClearNearlyEmptyPixels(std::span<uint8_t> rgba) {
+    uint8_t* p = rgba.data();
+    const size_t n = rgba.size() / 4 * 4;
+    for (size_t i = 0; i < n; i += 4) {
+        const bool clear = p[i + 3] <= kClearAlphaLimit;
+        p[i] = clear ? 0 : p[i];
+        p[i + 1] = clear ? 0 : p[i + 1];
+        p[i + 2] = clear ? 0 : p[i + 2];
+        p[i + 3] = clear ? 0 : p[i + 3];
+    }
+}
 
 void CameraRecorder::Init(int width, int height) {
     recordWidth = width;
@@ -30,7 +54,9 @@ void CameraRecorder::Init(int width, int height) {
     recordCamera->backgroundColor = {1, 1, 1, 0};
 }
 
-bool CameraRecorder::RenderFrame(bool needShader) {
+bool CameraRecorder::RenderFrame() {
+    const auto t0 = Clock::now();
+    lastRenderSeconds = lastReadBackSeconds = 0;
     if (!renderTexture) {
         Log::Error("CameraRecorder has not been initialized!");
         return false;
@@ -46,20 +72,21 @@ bool CameraRecorder::RenderFrame(bool needShader) {
         Log::Error("CameraRecorder: the camera could not render");
         return false;
     }
-    if (needShader) {
-        static const std::string kClearShader = "Tavimo/ClearOrNot";
-        if (platform::ShaderRegistry::Find(kClearShader)) {
-            platform::Material clear(kClearShader);
-            platform::Graphics::Blit(*renderTexture, renderTexture.get(), &clear);
-        }
-    }
+    lastRenderSeconds = Since(t0);
     return true;
 }
 
 std::vector<uint8_t> CameraRecorder::GetEncodedPNG(bool needShader) {
-    if (!RenderFrame(needShader)) return {};
+    if (!RenderFrame()) return {};
+    const auto t0 = Clock::now();
     const bool read = platform::ReadPixels(*virtualPhoto, 0, 0, recordWidth, recordHeight, 0, 0, renderTexture.get());
     platform::RenderTexture::SetActive(nullptr);
+    if (read && WantsClearPass(needShader)) {
+        std::vector<uint8_t> px = virtualPhoto->pixels();
+        ClearNearlyEmptyPixels(px);
+        virtualPhoto->SetPixels(px);
+    }
+    lastReadBackSeconds = Since(t0);
     if (!read) {
         Log::Error("CameraRecorder: the frame could not be read back");
         return {};
@@ -68,9 +95,12 @@ std::vector<uint8_t> CameraRecorder::GetEncodedPNG(bool needShader) {
 }
 
 bool CameraRecorder::CaptureBottomUp(bool needShader, std::vector<uint8_t>& rgba) {
-    if (!RenderFrame(needShader)) return false;
+    if (!RenderFrame()) return false;
+    const auto t0 = Clock::now();
     const bool read = renderTexture->ReadPixelsBottomUp(rgba);
     platform::RenderTexture::SetActive(nullptr);
+    if (read && WantsClearPass(needShader)) ClearNearlyEmptyPixels(rgba);
+    lastReadBackSeconds = Since(t0);
     if (!read) Log::Error("CameraRecorder: the frame could not be read back");
     return read;
 }

@@ -5,12 +5,15 @@
 // Init(width, height) must run first: it takes a temporary render target (24-bit depth), makes the RGBA
 // read-back texture, finds the camera on this object, points it at the target and clears to white with
 // alpha 0, so an empty view reads back fully transparent. A second Init gives the previous target back.
-// Capture with `needShader` runs the "Tavimo/ClearOrNot" pass over the target in place before read-back
-// (skipped when that shader is not registered).
+// Capture with `needShader` applies the transparency pass of "Tavimo/ClearOrNot" (skipped when that shader
+// is not registered): every pixel whose alpha is at or below the shader's threshold (0.02) becomes
+// (0, 0, 0, 0), covered pixels keep colour and alpha. It runs over the read-back pixels, with the shader's
+// exact result; a full-screen pass on the software rasteriser costs more than the render of a frame.
 // Failures (no Init, no camera, no render device, nothing read back) log an error and give empty results:
 // a frame that was not captured is never encoded.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/Object.h"
@@ -27,6 +30,9 @@ public:
     std::shared_ptr<platform::RenderTexture> renderTexture;
     std::shared_ptr<platform::Texture2D> virtualPhoto;
     platform::Ref<platform::Camera> recordCamera;
+    // Seconds the last capture spent rendering and reading back (with the transparency pass).
+    double lastRenderSeconds = 0;
+    double lastReadBackSeconds = 0;
 
     void Init(int width, int height);
     // PNG of one fresh render; empty on failure.
@@ -39,10 +45,13 @@ public:
 
     void OnDestroy() override;
 
+    // The transparency pass over RGBA8 pixels (any row order).
+    static void ClearNearlyEmptyPixels(std::span<uint8_t> rgba);
+
     static void Register();
 
 private:
-    bool RenderFrame(bool needShader);
+    bool RenderFrame();
 };
 
 }  // namespace Tavimo::GIF

@@ -1,5 +1,6 @@
 #include "media/GifGenerator.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 
@@ -7,7 +8,6 @@
 #include "avatar/Character.h"
 #include "avatar/CharacterAnimationPlayer.h"
 #include "avatar/InitAssembleCharacter.h"
-#include "frame/FileUtility.h"
 #include "frame/Help.h"
 #include "frame/HomeNative.h"
 #include "media/CameraRecorder.h"
@@ -17,6 +17,7 @@
 #include "platform/Settings.h"
 #include "platform/TypeRegistry.h"
 #include "platform/assets/Pack.h"
+#include "platform/render/ImageSequenceWriter.h"
 #include "platform/render/PostProcessing.h"
 
 namespace Tavimo::GIF {
@@ -27,8 +28,11 @@ using Characters::CharacterAnimationPlayer;
 using Characters::CharacterSpawner;
 using platform::GameObject;
 using platform::Log;
+using Clock = std::chrono::steady_clock;
 
 namespace {
+
+double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 const std::string kGifBusy = "MargeGifFromNative Gif Rending now ..";
 const std::string kMp4Busy = "MargeMP4FromNative Gif Rending now ..";
@@ -62,6 +66,13 @@ CharacterAnimationPlayer* PlayerOf(Character& c) {
 }
 
 }  // namespace
+
+GifGenerator::GifGenerator() = default;
+
+// Like a stop: frames not started are dropped, the writer's destructor lets those being written finish.
+GifGenerator::~GifGenerator() {
+    if (frameWriter_) frameWriter_->DiscardQueued();
+}
 
 GifGenerator::MovieSeam& GifGenerator::movieSeam() {
     static MovieSeam seam;
@@ -297,6 +308,7 @@ void GifGenerator::HanderAssembleSelfAction(Render kind, int token) {
     }
 
     mFrameCount = 0;
+    frameTimes = {};
     if (kind != Render::DevStill) mGo->transform().SetPosition({0, 0, Z_OSSFET});
     recorder->Init(width, height);
     user->gameObject()->SetActive(true);
@@ -333,16 +345,31 @@ void GifGenerator::SaveCurrentFrame(Render kind, int token, bool hasNextFrame) {
     if (writes) {
         auto* recorder = mRecordingScenario->recordCamera ? mRecordingScenario->recordCamera->gameObject()->GetComponent<CameraRecorder>() : nullptr;
         const std::string file = currSaveGifFolder + "/" + (kind == Render::DevStill ? std::string("0") : std::to_string(mFrameCount)) + ".png";
-        const std::vector<uint8_t> png = recorder ? recorder->GetEncodedPNG(true) : std::vector<uint8_t>{};
-        if (png.empty() || !Utils::FileUtility::WriteBytes(file, png)) {
-            Log::Error("GifGenerator: frame not saved: " + file);
+        std::vector<uint8_t> rgba;
+        if (!recorder || !recorder->CaptureBottomUp(true, rgba)) {
+            Log::Error("GifGenerator: frame not captured: " + file);
             StopRecording();
             Fail("MargeGifFromNative frame could not be saved: " + file, false);
             return;
         }
+        frameTimes.render += recorder->lastRenderSeconds;
+        frameTimes.readBack += recorder->lastReadBackSeconds;
+        const auto queued = Clock::now();
+        FrameWriter().Enqueue(file, std::move(rgba), recorder->recordWidth, recorder->recordHeight, true);
+        frameTimes.wait += Since(queued);
+        queuedFrames_.push_back(file);
+        ++frameTimes.frames;
         ++mFrameCount;
     }
+    // A frame that could not be written ends the render now, not at its last frame.
+    if (frameWriter_ && frameWriter_->failureCount() > 0) {
+        frameWriter_->DiscardQueued();
+        FinishFrames();
+        return;
+    }
     if (hasNextFrame) return;
+    // The host reads the folder as soon as it is told: every file must be whole by then.
+    if (!FinishFrames()) return;
 
     ReleaseAvatar();
     const std::string folder = currSaveGifFolder;
@@ -370,11 +397,46 @@ void GifGenerator::ReleaseAvatar() {
     user->gameObject()->SetActive(false);
 }
 
+platform::ImageSequenceWriter& GifGenerator::FrameWriter() {
+    if (!frameWriter_) frameWriter_ = std::make_unique<platform::ImageSequenceWriter>(2, 4);
+    return *frameWriter_;
+}
+
+bool GifGenerator::FinishFrames() {
+    std::vector<std::string> files = std::move(queuedFrames_);
+    queuedFrames_.clear();
+    if (!frameWriter_) return true;
+    const auto t0 = Clock::now();
+    const platform::ImageSequenceWriter::Report report = frameWriter_->WaitAll();
+    frameTimes.wait += Since(t0);
+    frameTimes.encode += report.encodeSeconds;
+    frameTimes.write += report.writeSeconds;
+    if (report.ok()) return true;
+    const auto& failure = report.failures.front();
+    Log::Error("GifGenerator: frame not saved: " + failure.path + ": " + failure.reason);
+    // Later frames may have been written beside the failed one: the folder keeps only the frames before it.
+    auto it = std::find(files.begin(), files.end(), failure.path);
+    if (it != files.end()) ++it;
+    for (std::error_code ec; it != files.end(); ++it) fs::remove(*it, ec);
+    StopRecording();
+    Fail("MargeGifFromNative frame could not be saved: " + failure.path, false);
+    return false;
+}
+
+void GifGenerator::CancelFrames() {
+    queuedFrames_.clear();
+    if (!frameWriter_) return;
+    frameWriter_->DiscardQueued();
+    frameWriter_->WaitAll();
+}
+
 // ---- stop
 
 void GifGenerator::StopRecording() {
     Help::DebugLog("Stop recording...");
     ++token_;
+    // No file of this render may appear after the stop.
+    CancelFrames();
     // The avatar outlives every render: take it out before its template copy goes.
     ReleaseAvatar();
     if (mGo) {

@@ -10,6 +10,11 @@
 // avatar assembly or movie completion of a cancelled request does nothing. Old <n>.png files of the output
 // folder are removed before a render writes, and a frame that cannot be captured or written ends the render
 // with `_margeGifFromNativeError` and `_unityReloadData("")`: the host never gets a folder with holes.
+//
+// Frames are captured on the main thread and handed to a frame writer (platform::ImageSequenceWriter, two
+// workers, a short bounded queue) that encodes and writes them while the next frames step and render. Every
+// file of a sequence is whole on disk before `_unityReloadData(folder)` is sent; a stop drops the frames not
+// started and waits for those being written, so no file of a cancelled render appears after it.
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -23,6 +28,10 @@
 #include "media/Scenario.h"
 #include "platform/Object.h"
 #include "platform/Task.h"
+
+namespace platform {
+class ImageSequenceWriter;
+}
 
 namespace Tavimo::GIF {
 
@@ -81,6 +90,18 @@ public:
     std::vector<std::string> mRecordedGIF;
     std::queue<std::string> mRecordQueue;
 
+    // Where the last render's time went, in seconds (the benchmarks report it): the main thread's renders
+    // (with the transparency pass) and read-backs, its waits for the frame writer (a full queue, the last
+    // frame), and the writer's encoding and file writing (worker time, both workers summed).
+    struct FrameTimes {
+        int frames = 0;
+        double render = 0, readBack = 0, wait = 0, encode = 0, write = 0;
+    };
+    FrameTimes frameTimes;
+
+    GifGenerator();
+    ~GifGenerator() override;
+
     // Host messages.
     void MargeGifFromNative(const std::string& path);
     void MargePngFromNative(const std::string& path);
@@ -124,12 +145,20 @@ private:
     void ReleaseAvatar();
     // Removes <n>.png files of the folder; false when one could not be removed.
     static bool ClearFrames(const std::string& folder, std::string& why);
+    platform::ImageSequenceWriter& FrameWriter();
+    // Waits until every queued frame is on disk. On a failed write ends the render (no file after the failed
+    // one is kept) and returns false.
+    bool FinishFrames();
+    // Drops the frames not started yet and waits for the rest (a stop).
+    void CancelFrames();
 
     int token_ = 0;
     int movieToken_ = 0;
     int frameRate_ = FRAME_RATE;
     std::deque<std::shared_ptr<platform::GameObject>> devQueue_;
     std::chrono::steady_clock::time_point devStart_;
+    std::unique_ptr<platform::ImageSequenceWriter> frameWriter_;
+    std::vector<std::string> queuedFrames_;  // files handed to the writer by the current render, in order
 };
 
 }  // namespace Tavimo::GIF

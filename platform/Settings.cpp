@@ -1,9 +1,12 @@
 #include "platform/Settings.h"
 
+#include <pthread.h>
 #include <sqlite3.h>
 
+#include <condition_variable>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <variant>
 
 #include "platform/Log.h"
@@ -13,15 +16,101 @@ namespace {
 
 using Value = std::variant<std::string, int, float>;
 
+// Save's disk sync, off the caller's thread: a connection of its own checkpoints the journal (PASSIVE, so
+// writers never wait for it), which syncs the journal and then the database file.
+struct Syncer {
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool wanted = false;
+    bool stop = false;
+    std::string file;
+    std::thread thread;
+
+    void Run() {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            Log::Error("Settings: the sync connection cannot open " + file);
+            sqlite3_close(db);
+            db = nullptr;
+        } else {
+            sqlite3_busy_timeout(db, 2000);
+        }
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return wanted || stop; });
+            if (!wanted) break;
+            wanted = false;
+            lock.unlock();
+            if (db) sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            lock.lock();
+        }
+        sqlite3_close(db);
+    }
+};
+
 struct Store {
     std::mutex mutex;
     sqlite3* db = nullptr;
+    sqlite3_stmt* upsert = nullptr;  // kept prepared: a write is one step, not a parse
+    sqlite3_stmt* erase = nullptr;
+    std::filesystem::path file;
+    Syncer* syncer = nullptr;  // made by the first sync asked for
+    int writesSinceSync = 0;
     std::map<std::string, Value> values;  // mirror of the file, so reads never touch the disk
 };
 
 Store& S() {
     static Store store;
     return store;
+}
+
+// A forked child has none of the parent's threads and must not use its connections: it starts afresh
+// (the parent's syncer object is left alone, never joined).
+void ForgetSyncerInChild() { S().syncer = nullptr; }
+
+void StopSyncer(Store& s) {
+    Syncer* sy = s.syncer;
+    if (!sy) return;
+    s.syncer = nullptr;
+    {
+        std::lock_guard lock(sy->mutex);
+        sy->stop = true;
+    }
+    sy->wake.notify_one();
+    sy->thread.join();  // a sync asked for before the stop still runs
+    delete sy;
+}
+
+// Journal pages the setters may add before a sync is asked for without a Save: keeps the journal short.
+constexpr int kWritesPerSync = 256;
+
+// Asks the sync thread for a checkpoint (store lock held).
+void RequestSync(Store& s) {
+    if (!s.db) return;
+    s.writesSinceSync = 0;
+    if (!s.syncer) {
+        s.syncer = new Syncer;
+        s.syncer->file = s.file.string();
+        s.syncer->thread = std::thread([sy = s.syncer] { sy->Run(); });
+    }
+    {
+        std::lock_guard syncLock(s.syncer->mutex);
+        s.syncer->wanted = true;
+    }
+    s.syncer->wake.notify_one();
+}
+
+void Wrote(Store& s) {
+    if (++s.writesSinceSync >= kWritesPerSync) RequestSync(s);
+}
+
+void CloseDb(Store& s) {
+    StopSyncer(s);
+    sqlite3_finalize(s.upsert);
+    sqlite3_finalize(s.erase);
+    s.upsert = s.erase = nullptr;
+    if (s.db) sqlite3_close(s.db);
+    s.db = nullptr;
 }
 
 void Exec(sqlite3* db, const char* sql) {
@@ -35,15 +124,22 @@ void Exec(sqlite3* db, const char* sql) {
 // kind: 0 text, 1 integer, 2 real
 void Persist(Store& s, const std::string& key, const Value& v) {
     if (!s.db) return;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(s.db, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)", -1, &st, nullptr);
+    if (!s.upsert)
+        sqlite3_prepare_v2(s.db, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)", -1, &s.upsert, nullptr);
+    sqlite3_stmt* st = s.upsert;
+    if (!st) {
+        Log::Error(std::string("Settings: write failed: ") + sqlite3_errmsg(s.db));
+        return;
+    }
     sqlite3_bind_text(st, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int(st, 2, static_cast<int>(v.index()));
     if (auto* t = std::get_if<std::string>(&v)) sqlite3_bind_text(st, 3, t->c_str(), static_cast<int>(t->size()), SQLITE_TRANSIENT);
     else if (auto* i = std::get_if<int>(&v)) sqlite3_bind_int(st, 3, *i);
     else sqlite3_bind_double(st, 3, static_cast<double>(std::get<float>(v)));
     if (sqlite3_step(st) != SQLITE_DONE) Log::Error(std::string("Settings: write failed: ") + sqlite3_errmsg(s.db));
-    sqlite3_finalize(st);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    Wrote(s);
 }
 
 template <class T>
@@ -61,6 +157,8 @@ void Set(const std::string& key, T value) {
     auto& s = S();
     std::lock_guard lock(s.mutex);
     Value v = std::move(value);
+    // The same value again changes nothing on disk: no transaction for it.
+    if (auto it = s.values.find(key); it != s.values.end() && it->second == v) return;
     Persist(s, key, v);
     s.values[key] = std::move(v);
 }
@@ -70,11 +168,11 @@ void Set(const std::string& key, T value) {
 bool Settings::Open(const std::filesystem::path& file) {
     auto& s = S();
     std::lock_guard lock(s.mutex);
-    if (s.db) {
-        sqlite3_close(s.db);
-        s.db = nullptr;
-    }
+    static std::once_flag atFork;
+    std::call_once(atFork, [] { pthread_atfork(nullptr, nullptr, ForgetSyncerInChild); });
+    CloseDb(s);
     s.values.clear();
+    s.file = file;
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     if (sqlite3_open(file.string().c_str(), &s.db) != SQLITE_OK) {
@@ -88,6 +186,8 @@ bool Settings::Open(const std::filesystem::path& file) {
     // A commit reaches the journal file before its setter returns, so a killed process loses nothing;
     // syncing the disk is left to Save, which keeps per-frame progress writes off the disk's sync time.
     Exec(s.db, "PRAGMA synchronous=NORMAL");
+    // Checkpoints (the only step that syncs) run on the sync thread, never inside a setter.
+    Exec(s.db, "PRAGMA wal_autocheckpoint=0");
     Exec(s.db, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value)");
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(s.db, "SELECT key, kind, value FROM prefs", -1, &st, nullptr);
@@ -110,8 +210,8 @@ bool Settings::Open(const std::filesystem::path& file) {
 void Settings::Close() {
     auto& s = S();
     std::lock_guard lock(s.mutex);
-    if (s.db) sqlite3_close(s.db);
-    s.db = nullptr;
+    // The last connection to close checkpoints the journal into the file.
+    CloseDb(s);
     s.values.clear();
 }
 
@@ -131,13 +231,16 @@ bool Settings::HasKey(const std::string& key) {
 void Settings::DeleteKey(const std::string& key) {
     auto& s = S();
     std::lock_guard lock(s.mutex);
-    s.values.erase(key);
-    if (!s.db) return;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(s.db, "DELETE FROM prefs WHERE key = ?1", -1, &st, nullptr);
+    // The mirror holds every row of the file: a key it lacks has nothing to delete.
+    if (s.values.erase(key) == 0 || !s.db) return;
+    if (!s.erase) sqlite3_prepare_v2(s.db, "DELETE FROM prefs WHERE key = ?1", -1, &s.erase, nullptr);
+    sqlite3_stmt* st = s.erase;
+    if (!st) return;
     sqlite3_bind_text(st, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    sqlite3_step(st);
-    sqlite3_finalize(st);
+    if (sqlite3_step(st) != SQLITE_DONE) Log::Error(std::string("Settings: delete failed: ") + sqlite3_errmsg(s.db));
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    Wrote(s);
 }
 
 void Settings::DeleteAll() {
@@ -150,8 +253,7 @@ void Settings::DeleteAll() {
 void Settings::Save() {
     auto& s = S();
     std::lock_guard lock(s.mutex);
-    // A full checkpoint syncs the journal and then the database file.
-    if (s.db) sqlite3_wal_checkpoint_v2(s.db, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
+    RequestSync(s);
 }
 
 }  // namespace platform

@@ -1,8 +1,8 @@
 #pragma once
 // The engine's persistent key-value settings: text, integer and real values under text keys.
 // Every write goes to an SQLite file in the app data folder at once (WAL, one transaction per write),
-// so a process killed right after a write loses nothing and leaves no torn value. Save syncs the
-// disk, so what was saved also outlives a power loss; a lost sync never tears a value either.
+// so a process killed right after a write loses nothing and leaves no torn value. Save has the disk
+// synced, so what was saved also outlives a power loss; a lost sync never tears a value either.
 // A key holds one kind of value; a getter of another kind answers its default, as the engine does.
 #include <filesystem>
 #include <string>
@@ -24,7 +24,9 @@ public:
     static bool HasKey(const std::string& key);
     static void DeleteKey(const std::string& key);
     static void DeleteAll();
-    // Values outlive the process when their setter returns; Save syncs them to the disk.
+    // Values outlive the process when their setter returns; Save has them synced to the disk. The sync
+    // runs on a thread of the store's own and Save returns at once (a frame never waits for the disk);
+    // Close waits for a sync still running.
     static void Save();
 };
 

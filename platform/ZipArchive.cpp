@@ -73,8 +73,14 @@ bool StreamEntry(zip* archive, const ZipEntry& entry, const std::function<bool(c
 std::string StagingName(const std::filesystem::path& folder) {
     static std::atomic<unsigned> counter{0};
     std::random_device rd;
-    return "." + folder.filename().string() + ".extract-" + std::to_string(rd()) + "-" +
-           std::to_string(counter.fetch_add(1));
+    // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) about "literal" + std::string.
+    std::string name = ".";
+    name += folder.filename().string();
+    name += ".extract-";
+    name += std::to_string(rd());
+    name += "-";
+    name += std::to_string(counter.fetch_add(1));
+    return name;
 }
 
 }  // namespace

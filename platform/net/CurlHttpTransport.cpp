@@ -64,6 +64,8 @@ struct CurlHttpTransport::Impl {
         CURL* easy = nullptr;
         curl_slist* headers = nullptr;
         std::string hostKey;
+        std::string lane;
+        bool laneHeld = false;  // waits for the transfer before it in its lane
         char errbuf[CURL_ERROR_SIZE] = {};
         bool running = false;  // added to the multi handle
         // Header block being read; a new status line (redirect, 100 Continue) starts it over.
@@ -98,6 +100,22 @@ struct CurlHttpTransport::Impl {
     std::map<HttpId, std::unique_ptr<Transfer>> transfers;
     std::map<std::string, std::deque<Transfer*>> waiting;
     std::map<std::string, int> activePerHost;
+    std::map<std::string, std::deque<Transfer*>> laneWaiting;
+    std::set<std::string> laneBusy;
+
+    // Hands a transfer to its host's queue, or holds it behind the running one of its lane.
+    void Admit(Transfer* t) {
+        if (!t->lane.empty()) {
+            if (laneBusy.count(t->lane)) {
+                t->laneHeld = true;
+                laneWaiting[t->lane].push_back(t);
+                return;
+            }
+            laneBusy.insert(t->lane);
+        }
+        waiting[t->hostKey].push_back(t);
+        StartWaiting(t->hostKey);
+    }
 
     void Push(Event e) {
         std::lock_guard lock(mutex);
@@ -157,6 +175,7 @@ struct CurlHttpTransport::Impl {
         t->impl = this;
         t->id = id;
         t->hostKey = HostKey(r.url);
+        t->lane = r.lane;
         CURL* e = t->easy = curl_easy_init();
         curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
@@ -241,13 +260,31 @@ struct CurlHttpTransport::Impl {
         std::unique_ptr<Transfer> t = std::move(it->second);
         transfers.erase(it);
         std::string host = t->hostKey;
-        if (t->running) {
+        if (t->laneHeld) {
+            if (auto l = laneWaiting.find(t->lane); l != laneWaiting.end()) {
+                std::erase(l->second, t.get());
+                if (l->second.empty()) laneWaiting.erase(l);
+            }
+        } else if (t->running) {
             curl_multi_remove_handle(multi, t->easy);
             --activePerHost[host];
         } else if (auto w = waiting.find(host); w != waiting.end()) {
             std::erase(w->second, t.get());
         }
         Push(Event{Event::Kind::End, id, {}, {}, std::move(result)});
+        if (!t->lane.empty() && !t->laneHeld) {
+            // The lane's running transfer ended: the next one of the lane starts.
+            laneBusy.erase(t->lane);
+            if (auto l = laneWaiting.find(t->lane); l != laneWaiting.end()) {
+                Transfer* next = l->second.front();
+                l->second.pop_front();
+                if (l->second.empty()) laneWaiting.erase(l);
+                next->laneHeld = false;
+                laneBusy.insert(next->lane);
+                waiting[next->hostKey].push_back(next);
+                StartWaiting(next->hostKey);
+            }
+        }
         StartWaiting(host);
     }
 
@@ -319,8 +356,7 @@ struct CurlHttpTransport::Impl {
             for (auto& t : add) {
                 Transfer* raw = t.get();
                 transfers.emplace(raw->id, std::move(t));
-                waiting[raw->hostKey].push_back(raw);
-                StartWaiting(raw->hostKey);
+                Admit(raw);
             }
             for (HttpId id : abort) {
                 HttpResult r;

@@ -59,6 +59,8 @@ struct Running {
 struct FakeHttpTransport::State {
     net_detail::HttpDispatch dispatch;
     std::map<HttpId, Running> running;
+    std::map<std::string, HttpId> laneRunning;           // the started request of each lane
+    std::map<std::string, std::deque<HttpId>> laneHeld;  // sent, waiting for the one before them
 };
 
 FakeHttpTransport::FakeHttpTransport() : state_(std::make_unique<State>()) {}
@@ -71,6 +73,22 @@ void FakeHttpTransport::AnswerOnce(const std::string& url, FakeHttpAnswer answer
 }
 
 HttpId FakeHttpTransport::Send(HttpRequest request, HttpCallbacks callbacks) {
+    const std::string lane = request.lane;
+    HttpId id = state_->dispatch.Add(std::move(request), std::move(callbacks));
+    if (!lane.empty()) {
+        if (state_->laneRunning.count(lane)) {
+            state_->laneHeld[lane].push_back(id);
+            return id;
+        }
+        state_->laneRunning[lane] = id;
+    }
+    Start(id);
+    return id;
+}
+
+// A request goes on the wire: it takes its answer and is recorded now.
+void FakeHttpTransport::Start(HttpId id) {
+    const HttpRequest& request = state_->dispatch.Find(id)->request;
     FakeHttpRecord rec;
     rec.method = request.method;
     rec.url = request.url;
@@ -108,11 +126,25 @@ HttpId FakeHttpTransport::Send(HttpRequest request, HttpCallbacks callbacks) {
         if (!probe.HasHeader("content-length")) a.headers.emplace_back("Content-Length", std::to_string(a.body.size()));
     }
 
-    HttpId id = state_->dispatch.Add(std::move(request), std::move(callbacks));
     rec.id = id;
     records_.push_back(std::move(rec));
     state_->running.emplace(id, std::move(run));
-    return id;
+}
+
+void FakeHttpTransport::LaneEnded(HttpId id) {
+    for (auto it = state_->laneRunning.begin(); it != state_->laneRunning.end(); ++it) {
+        if (it->second != id) continue;
+        const std::string lane = it->first;
+        state_->laneRunning.erase(it);
+        auto held = state_->laneHeld.find(lane);
+        if (held == state_->laneHeld.end()) return;
+        const HttpId next = held->second.front();
+        held->second.pop_front();
+        if (held->second.empty()) state_->laneHeld.erase(held);
+        state_->laneRunning[lane] = next;
+        Start(next);
+        return;
+    }
 }
 
 bool FakeHttpTransport::Abort(HttpId id) { return state_->dispatch.MarkAbort(id); }
@@ -120,6 +152,17 @@ bool FakeHttpTransport::Abort(HttpId id) { return state_->dispatch.MarkAbort(id)
 void FakeHttpTransport::Pump() {
     auto& d = state_->dispatch;
     std::vector<HttpId> ended;
+    // A held request aborted before its turn ends without ever going on the wire.
+    for (auto lane = state_->laneHeld.begin(); lane != state_->laneHeld.end();) {
+        std::erase_if(lane->second, [&](HttpId id) {
+            if (!d.IsAborting(id)) return false;
+            HttpResult r;
+            r.state = HttpEndState::Aborted;
+            d.StageEnd(id, r);
+            return true;
+        });
+        lane = lane->second.empty() ? state_->laneHeld.erase(lane) : std::next(lane);
+    }
     for (auto& entry : state_->running) {
         const HttpId id = entry.first;  // a plain copy: lambdas below capture it
         auto& run = entry.second;
@@ -161,7 +204,10 @@ void FakeHttpTransport::Pump() {
             endNow();
         }
     }
-    for (HttpId id : ended) state_->running.erase(id);
+    for (HttpId id : ended) {
+        state_->running.erase(id);
+        LaneEnded(id);  // the next of its lane starts; it steps from the next pump on
+    }
     d.Flush();
 }
 

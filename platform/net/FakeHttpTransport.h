@@ -5,7 +5,8 @@
 //   pumps 2..: one fragment of request.fragmentSize bytes each (also for requests that do not stream);
 //   the pump after the last fragment: the end state.
 // A stalled answer stops after its body and never ends until aborted. Abort() ends a request as Aborted on the
-// next Pump(). Every request is recorded (method, URL, form fields in order, headers, range, flags).
+// next Pump(). Every request is recorded (method, URL, form fields in order, headers, range, flags) when it
+// starts: at Send, or for a request of a lane once the one before it in the lane has ended.
 #include <deque>
 #include <map>
 #include <string>
@@ -73,6 +74,9 @@ public:
     std::size_t ActiveCount() const override;
 
 private:
+    void Start(HttpId id);
+    void LaneEnded(HttpId id);
+
     std::map<std::string, FakeHttpAnswer> standing_;
     std::map<std::string, std::deque<FakeHttpAnswer>> once_;
     std::vector<FakeHttpRecord> records_;

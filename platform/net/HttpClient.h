@@ -54,6 +54,10 @@ struct HttpRequest {
     int connectTimeoutMs = 20000;
     int timeoutMs = 60000;
     int stallTimeoutMs = 0;
+    // Requests sent with the same non-empty lane run one at a time in the order sent: each starts once the
+    // one sent before it in that lane has ended (Send returns at once as ever). A caller can so hand over
+    // its next request early and still have one transfer at a time.
+    std::string lane;
     // The caller's own values, kept with the request for its whole life.
     std::any userData;
 };

@@ -1,6 +1,7 @@
 #include "platform/render/ImageSequenceWriter.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace platform {
 
@@ -41,6 +42,9 @@ ImageSequenceWriter::Report ImageSequenceWriter::WaitAll() {
     idle_.wait(lock, [this] { return queue_.empty() && running_ == 0; });
     Report r;
     r.written = written_;
+    r.encodeSeconds = encodeSeconds_;
+    r.writeSeconds = writeSeconds_;
+    encodeSeconds_ = writeSeconds_ = 0;
     std::sort(failures_.begin(), failures_.end(), [](auto& a, auto& b) { return a.first < b.first; });
     for (auto& [seq, f] : failures_) r.failures.push_back(std::move(f));
     written_ = 0;
@@ -51,6 +55,23 @@ ImageSequenceWriter::Report ImageSequenceWriter::WaitAll() {
 size_t ImageSequenceWriter::pending() const {
     std::lock_guard lock(mutex_);
     return queue_.size() + running_;
+}
+
+size_t ImageSequenceWriter::failureCount() const {
+    std::lock_guard lock(mutex_);
+    return failures_.size();
+}
+
+size_t ImageSequenceWriter::DiscardQueued() {
+    size_t dropped = 0;
+    {
+        std::lock_guard lock(mutex_);
+        dropped = queue_.size();
+        queue_.clear();
+    }
+    space_.notify_all();
+    idle_.notify_all();
+    return dropped;
 }
 
 void ImageSequenceWriter::Work() {
@@ -65,10 +86,19 @@ void ImageSequenceWriter::Work() {
             ++running_;
         }
         space_.notify_one();
+        using Clock = std::chrono::steady_clock;
         std::string why;
-        const bool ok = WriteRgbaPng(job.path, job.rgba, job.width, job.height, job.bottomUp, options_, &why);
+        const auto t0 = Clock::now();
+        const std::vector<uint8_t> png = EncodeRgbaPng(job.rgba, job.width, job.height, job.bottomUp, options_);
+        const auto t1 = Clock::now();
+        bool ok = false;
+        if (png.empty()) why = "cannot encode a " + std::to_string(job.width) + "x" + std::to_string(job.height) + " image";
+        else ok = WritePngFile(job.path, png, &why);
+        const auto t2 = Clock::now();
         {
             std::lock_guard lock(mutex_);
+            encodeSeconds_ += std::chrono::duration<double>(t1 - t0).count();
+            writeSeconds_ += std::chrono::duration<double>(t2 - t1).count();
             --running_;
             if (ok) ++written_;
             else failures_.push_back({job.sequence, {job.path, why}});

@@ -4,7 +4,8 @@
 // Each queued frame carries its own file name, so names never depend on which worker finishes first. The
 // queue is bounded: Enqueue blocks while `maxQueued` frames wait, which keeps memory flat when encoding is
 // slower than rendering. WaitAll blocks until every frame queued so far is written (or failed) and reports
-// the failures in queue order. The destructor waits for the queue too: no frame is dropped.
+// the failures in queue order. The destructor waits for the queue too: no frame is dropped unless the caller
+// discards it (DiscardQueued, for a sequence that was cancelled or already failed).
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -26,6 +27,8 @@ public:
     struct Report {
         size_t written = 0;             // since the last WaitAll
         std::vector<Failure> failures;  // since the last WaitAll, in queue order
+        double encodeSeconds = 0;       // worker time since the last WaitAll, all workers summed
+        double writeSeconds = 0;
         bool ok() const { return failures.empty(); }
     };
 
@@ -42,6 +45,10 @@ public:
                              bool bottomUp = true);
     Report WaitAll();
     size_t pending() const;
+    // Failures since the last WaitAll so far, without waiting.
+    size_t failureCount() const;
+    // Drops the frames that no worker has started; returns how many. Frames being written still finish.
+    size_t DiscardQueued();
 
 private:
     struct Job {
@@ -62,6 +69,7 @@ private:
     uint64_t nextSequence_ = 0;
     bool stop_ = false;
     size_t written_ = 0;
+    double encodeSeconds_ = 0, writeSeconds_ = 0;
     std::vector<std::pair<uint64_t, Failure>> failures_;
     std::vector<std::thread> workers_;
 };

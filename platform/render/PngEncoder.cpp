@@ -65,6 +65,14 @@ bool WriteRgbaPng(const std::string& path, std::span<const uint8_t> rgba, int wi
     };
     const std::vector<uint8_t> png = EncodeRgbaPng(rgba, width, height, bottomUp, options);
     if (png.empty()) return fail("cannot encode a " + std::to_string(width) + "x" + std::to_string(height) + " image");
+    return WritePngFile(path, png, why);
+}
+
+bool WritePngFile(const std::string& path, std::span<const uint8_t> png, std::string* why) {
+    auto fail = [why](std::string w) {
+        if (why) *why = std::move(w);
+        return false;
+    };
     const std::string temp = path + ".part";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);

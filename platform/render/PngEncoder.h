@@ -25,4 +25,7 @@ std::vector<uint8_t> EncodeRgbaPng(std::span<const uint8_t> rgba, int width, int
 bool WriteRgbaPng(const std::string& path, std::span<const uint8_t> rgba, int width, int height, bool bottomUp,
                   const PngOptions& options = {}, std::string* why = nullptr);
 
+// The writing half of WriteRgbaPng, for bytes already encoded: the same temporary file and rename.
+bool WritePngFile(const std::string& path, std::span<const uint8_t> png, std::string* why = nullptr);
+
 }  // namespace platform

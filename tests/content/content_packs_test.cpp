@@ -450,7 +450,7 @@ TEST(ContentApi, RepliesAndProfilesHoldWhatTheEditorReads) {
     EXPECT_TRUE(std::any_of(hair.begin(), hair.end(), [](const json& c) { return c["r"] == 100 && c["g"] == 69 && c["b"] == 48; }));
     for (const auto& e : ReadJson(api / "get_old2new_data.json")) {
         const std::string v = e.value("download_url_all", "");
-        EXPECT_TRUE(v.rfind("http", 0) == 0 && v.ends_with("," + e.value("res_name", ""))) << v;
+        EXPECT_TRUE(v.rfind("http", 0) == 0 && v.ends_with(std::string(",").append(e.value("res_name", "")))) << v;
     }
     // Profiles: every value is an item value whose pack is served, or a default's bare name.
     const std::set<std::string> defaults(kDefaultBundles.begin(), kDefaultBundles.end());
@@ -482,7 +482,8 @@ TEST(ContentGenerator, OutputIsTheSameOnEveryRun) {
     ASSERT_TRUE(fs::exists(gen)) << gen;
     const fs::path out = fs::temp_directory_path() / ("tavimo_content_" + std::to_string(::getpid()));
     fs::remove_all(out);
-    const std::string cmd = "'" + gen.string() + "' '" + out.string() + "' > /dev/null 2>&1";
+    std::string cmd = "'";  // appended: g++ 12 at -O3 warns falsely about "'" + std::string
+    cmd.append(gen.string()).append("' '").append(out.string()).append("' > /dev/null 2>&1");
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     size_t files = 0;
     for (const auto& f : fs::recursive_directory_iterator(out / "content")) {

@@ -68,9 +68,10 @@ protected:
     }
     Outcome Driver(const std::vector<std::string>& args, bool testData = true) {
         std::string cmd = Quote(TAVIMO_HOST_EXE);
-        if (testData) cmd += " --install-data " + Quote((dir / "install").string());
-        for (const std::string& a : args) cmd += " " + Quote(a);
-        cmd += " >" + Quote((dir / "out.txt").string()) + " 2>" + Quote((dir / "err.txt").string());
+        // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) about " x" + std::string.
+        if (testData) cmd.append(" --install-data ").append(Quote((dir / "install").string()));
+        for (const std::string& a : args) cmd.append(" ").append(Quote(a));
+        cmd.append(" >").append(Quote((dir / "out.txt").string())).append(" 2>").append(Quote((dir / "err.txt").string()));
         const int status = std::system(cmd.c_str());
         Outcome r;
         r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

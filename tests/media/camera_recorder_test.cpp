@@ -65,6 +65,45 @@ TEST_F(CameraRecorderTest, EmptyViewIsFullyTransparentAtTheInitSize) {
     }
 }
 
+// The transparency pass on read-back pixels gives exactly what the "Tavimo/ClearOrNot" shader gives on the
+// target: a half-covered quad keeps colour and alpha, a faint layer (alpha near 0) and the clear go to 0.
+TEST_F(CameraRecorderTest, TheTransparencyPassMatchesTheShader) {
+    const auto half = Item(Quad(2, 2), Mat("Unlit/Transparent", {0, 1, 0, 0.5f}));
+    const auto faint = Item(Quad(8, 8), Mat("Unlit/Transparent", {1, 0, 0, 0.01f}), glm::translate(glm::mat4(1), glm::vec3(0, 0, -1)));
+    CameraRecorder* rec = MakeRecorder({0, 0, 5});
+    rec->Init(64, 64);
+    Graphics::DrawMesh(half);  // queued draws stay for every render until cleared
+    Graphics::DrawMesh(faint);
+    std::vector<uint8_t> plain, passed;
+    ASSERT_TRUE(rec->CaptureBottomUp(false, plain));
+    ASSERT_TRUE(rec->CaptureBottomUp(true, passed));
+    ASSERT_TRUE(rec->CaptureBottomUp(false, plain));  // the target holds the plain picture again
+    Graphics::ClearQueuedDraws();
+    // The shader over the target as it holds the plain capture.
+    Material clear("Tavimo/ClearOrNot");
+    ASSERT_TRUE(Graphics::Blit(*rec->renderTexture, rec->renderTexture.get(), &clear));
+    std::vector<uint8_t> shader;
+    ASSERT_TRUE(rec->renderTexture->ReadPixelsBottomUp(shader));
+    EXPECT_EQ(passed, shader);
+    EXPECT_NE(plain, passed) << "the scene has pixels the pass clears";
+    EXPECT_EQ(At(passed, 64, 4, 32), (Rgba8{0, 0, 0, 0}));
+    EXPECT_EQ(At(passed, 64, 32, 32), At(plain, 64, 32, 32));
+
+    // The threshold: alpha / 255 <= 0.02 clears, from 6 on the pixel stays.
+    struct Case {
+        Rgba8 in, out;
+    };
+    const Case cases[] = {{{255, 255, 255, 0}, {0, 0, 0, 0}},
+                          {{10, 20, 30, 5}, {0, 0, 0, 0}},
+                          {{10, 20, 30, 6}, {10, 20, 30, 6}},
+                          {{1, 2, 3, 255}, {1, 2, 3, 255}}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> px = {c.in.r, c.in.g, c.in.b, c.in.a};
+        CameraRecorder::ClearNearlyEmptyPixels(px);
+        EXPECT_EQ(At(px, 1, 0, 0), c.out) << int(c.in.a);
+    }
+}
+
 // A frame of a posed scene against a reference render of the same view by a plain camera, and the PNG's
 // first row is the top of the picture.
 TEST_F(CameraRecorderTest, FrameMatchesReferenceRenderAndIsTopDown) {

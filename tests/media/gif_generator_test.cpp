@@ -87,7 +87,9 @@ Model GifTemplate(const std::string& name, float bodySeconds, bool gifScenario =
 class GifGeneratorTest : public RenderTest {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("tavimo_gifgen_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        // The process id keeps runs of the suite side by side (other trees on this machine) apart.
+        dir_ = fs::temp_directory_path() / ("tavimo_gifgen_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                                            "_" + std::to_string(::getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "packs");
         App::SetPersistentDataPath(dir_.string());
@@ -180,6 +182,43 @@ TEST_F(GifGeneratorTest, AOneSecondClipGivesElevenFramesAndTheFolder) {
     ASSERT_TRUE(DecodeImage(ReadFile(fs::path(Out()) / "10.png"), img));
     EXPECT_EQ(img.width, kSide);
     EXPECT_EQ(img.height, kSide);
+}
+
+// Frames are encoded and written beside the next frames' render: when the host is told, it must find every
+// file whole (it assembles the GIF at once) and in clip order.
+TEST_F(GifGeneratorTest, EveryFrameIsWholeAndInOrderWhenTheHostIsTold) {
+    const int side = 384;  // big enough that the last frames are still being encoded without a wait
+    host_.answers["_getCurrentGifFrameWidth"] = host_.answers["_getCurrentGifFrameHeight"] = std::to_string(side);
+    int told = 0;
+    std::vector<double> centres;  // x of the figure in each file, as the host finds it
+    host_.onCall = [&](const testhost::FakeHost::Call& c) {
+        if (c.name != "_unityReloadData") return;
+        ++told;
+        EXPECT_EQ(OutFiles(), Frames(10)) << "no file missing, no partial file beside them";
+        for (int i = 0; i <= 10; ++i) {
+            DecodedImage img;
+            ASSERT_TRUE(DecodeImage(ReadFile(fs::path(Out()) / (std::to_string(i) + ".png")), img)) << i << ".png";
+            ASSERT_EQ(img.width, side);
+            ASSERT_EQ(img.height, side);
+            double sum = 0, count = 0;
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x) {
+                    const uint8_t* p = &img.rgba[(static_cast<size_t>(y) * side + x) * 4];
+                    if (p[0] < 230 || p[1] < 230 || p[2] < 230) sum += x, ++count;  // not the white background
+                }
+            ASSERT_GT(count, 0) << i << ".png shows no figure";
+            centres.push_back(sum / count);
+        }
+    };
+    gen_->MargeGifFromNative("g");
+    ASSERT_TRUE(RunUntilReload());
+    host_.onCall = nullptr;
+    ASSERT_EQ(told, 1);
+    ASSERT_EQ(centres.size(), 11u);
+    // The clip slides the figure one way: file j shows a later clip time than file j - 1.
+    const double direction = centres.back() > centres.front() ? 1 : -1;
+    for (size_t j = 1; j < centres.size(); ++j)
+        EXPECT_GT(direction * (centres[j] - centres[j - 1]), 0.5) << "file " << j << " against file " << j - 1;
 }
 
 TEST_F(GifGeneratorTest, BusyRequestsAreRefusedAfterTheAcknowledgement) {

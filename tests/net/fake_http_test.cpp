@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/net/FakeHttpTransport.h"
 #include "tests/net/NetTestSupport.h"
 
@@ -239,4 +241,47 @@ TEST(FakeHttp, PolledGet) {
     HttpClient::Pump();
     EXPECT_EQ(fake->ActiveCount(), 0u) << "dropping the last handle aborts the request";
     HttpClient::SetTransport(nullptr);
+}
+
+// A lane: a request starts (takes its answer, is recorded, steps) only once the one before it in the lane has
+// ended; one aborted while held ends as Aborted without ever starting; requests outside the lane run at once.
+TEST(FakeHttp, ALaneStartsEachRequestWhenTheOneBeforeEnded) {
+    FakeHttpTransport fake;
+    fake.Answer("http://t/a", FakeHttpAnswer::Ok("aa"));
+    fake.Answer("http://t/b", FakeHttpAnswer::Ok("b"));
+    fake.Answer("http://t/c", FakeHttpAnswer::Ok("c"));
+    fake.Answer("http://t/free", FakeHttpAnswer::Ok("f"));
+    std::vector<std::string> events;
+    auto send = [&](const std::string& name, const std::string& lane) {
+        HttpRequest r = StreamGet("http://t/" + name);
+        r.lane = lane;
+        HttpCallbacks cb;
+        cb.onResponse = [&events, name](HttpExchange&) { events.push_back("head " + name); };
+        cb.onEnd = [&events, name](HttpExchange& x) { events.push_back("end " + name + " " + HttpEndStateName(x.result.state)); };
+        return fake.Send(std::move(r), cb);
+    };
+    send("a", "L");
+    send("b", "L");
+    const HttpId c = send("c", "L");
+    send("free", "");
+    auto urls = [&] {
+        std::vector<std::string> out;
+        for (const auto& r : fake.Requests()) out.push_back(r.url);
+        return out;
+    };
+    EXPECT_EQ(urls(), (std::vector<std::string>{"http://t/a", "http://t/free"}));
+    ASSERT_TRUE(fake.Abort(c));
+    for (int i = 0; i < 20; ++i) fake.Pump();
+    EXPECT_EQ(urls(), (std::vector<std::string>{"http://t/a", "http://t/free", "http://t/b"})) << "c never started";
+    // The aborted one ends whenever its abort is seen; the others keep their order.
+    const std::vector<std::string> lane = [&] {
+        std::vector<std::string> out;
+        for (const auto& e : events)
+            if (e.find("free") == std::string::npos && e.find(" c ") == std::string::npos) out.push_back(e);
+        return out;
+    }();
+    EXPECT_EQ(lane, (std::vector<std::string>{"head a", "end a Finished", "head b", "end b Finished"}));
+    EXPECT_EQ(std::count(events.begin(), events.end(), "end c Aborted"), 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "head c"), 0);
+    EXPECT_EQ(fake.ActiveCount(), 0u);
 }

@@ -384,6 +384,44 @@ TEST_F(HttpLoopback, ManyRequestsAndChains) {
     EXPECT_EQ(http.ActiveCount(), 0u);
 }
 
+// One lane: requests run one at a time in the order sent, each as soon as the one before ended (big
+// bodies, so without the lane they would overlap on the host's four connections); one aborted before its
+// turn ends as Aborted without a head, and the lane goes on. A request outside the lane runs beside it.
+TEST_F(HttpLoopback, ALaneRunsItsRequestsOneAtATimeInOrder) {
+    std::vector<std::string> events;
+    std::vector<HttpEndState> ends(6, HttpEndState::Error);
+    std::vector<std::uint64_t> bytes(6, 0);
+    std::vector<HttpId> ids;
+    for (int i = 0; i < 6; ++i) {
+        HttpRequest r = Get("files/big.bin");
+        r.lane = "queue";
+        HttpCallbacks cb;
+        cb.onResponse = [&events, i](HttpExchange&) { events.push_back("head" + std::to_string(i)); };
+        cb.onEnd = [&, i](HttpExchange& x) {
+            events.push_back("end" + std::to_string(i));
+            ends[i] = x.result.state;
+            bytes[i] = x.bytesReceived;
+        };
+        ids.push_back(http.Send(std::move(r), cb));
+    }
+    Collected beside;
+    http.Send(Get("files/10000.bin"), beside.Callbacks());
+    ASSERT_TRUE(http.Abort(ids[3]));
+    ASSERT_TRUE(nettest::PumpUntil(http, [&] { return events.size() >= 11 && beside.ended; }, 20000));
+    // The aborted one ends whenever its abort is seen, without a head; the others keep their order.
+    EXPECT_EQ(std::count(events.begin(), events.end(), "end3"), 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "head3"), 0);
+    std::erase(events, "end3");
+    EXPECT_EQ(events, (std::vector<std::string>{"head0", "end0", "head1", "end1", "head2", "end2", "head4", "end4", "head5", "end5"}));
+    for (int i : {0, 1, 2, 4, 5}) {
+        EXPECT_EQ(ends[i], HttpEndState::Finished) << i;
+        EXPECT_EQ(bytes[i], 1u << 20) << i;
+    }
+    EXPECT_EQ(ends[3], HttpEndState::Aborted);
+    EXPECT_EQ(beside.result.state, HttpEndState::Finished);
+    EXPECT_EQ(http.ActiveCount(), 0u);
+}
+
 // The polled GET against the server: success, error status and refused connection.
 TEST_F(HttpLoopback, PolledGet) {
     auto shared = std::make_shared<CurlHttpTransport>();

@@ -503,6 +503,47 @@ TEST_F(NetworkServiceTest, CancelDropsTheInFlightResult) {
     EXPECT_EQ(c.results[0].Get(Help::RESULT), Help::SUCCES);
 }
 
+// The next queued download waits in the client's lane behind the running one (not on the wire); a cancel
+// takes it back, so it never starts and nothing of it arrives; the queue then works as before.
+TEST_F(NetworkServiceTest, CancelTakesBackTheDownloadWaitingInTheLane) {
+    fake->Answer("http://cdn.test/run", FakeHttpAnswer::Ok(std::string(9000, 'r')));
+    fake->Answer("http://cdn.test/wait", FakeHttpAnswer::Ok("w"));
+    fake->Answer("http://cdn.test/after", FakeHttpAnswer::Ok("x"));
+    DownloadOutcome run, wait, after;
+    Download("http://cdn.test/run", "run", run);
+    Download("http://cdn.test/wait", "wait", wait);
+    fake->Pump();
+    EXPECT_EQ(fake->Requests().size(), 1u) << "one transfer at a time";
+    EXPECT_EQ(fake->ActiveCount(), 2u) << "the next one is with the client already";
+    NetworkService::CancalRequest();
+    Settle();
+    EXPECT_EQ(fake->Requests().size(), 1u) << "the waiting download never went on the wire";
+    EXPECT_TRUE(wait.results.empty());
+    EXPECT_TRUE(wait.progress.empty());
+    EXPECT_FALSE(fs::exists(root / "bundle" / "wait"));
+    EXPECT_TRUE(TempFiles().empty());
+    Download("http://cdn.test/after", "after", after);
+    Settle();
+    ASSERT_EQ(after.results.size(), 1u);
+    EXPECT_EQ(after.results[0].Get(Help::RESULT), Help::SUCCES);
+    EXPECT_EQ(fake->Requests().back().url, "http://cdn.test/after");
+}
+
+// A download asked for after a cancel starts beside the cancelled transfer, even one that never ends.
+TEST_F(NetworkServiceTest, AfterACancelTheNextDownloadDoesNotWaitForTheCancelledTransfer) {
+    fake->Answer("http://cdn.test/stuck", FakeHttpAnswer::Stalled("s", 100));
+    fake->Answer("http://cdn.test/fresh", FakeHttpAnswer::Ok("f"));
+    DownloadOutcome stuck, fresh;
+    Download("http://cdn.test/stuck", "stuck", stuck);
+    fake->Pump();
+    NetworkService::CancalRequest();
+    Download("http://cdn.test/fresh", "fresh", fresh);
+    for (int i = 0; i < 20 && fresh.results.empty(); ++i) fake->Pump();
+    ASSERT_EQ(fresh.results.size(), 1u);
+    EXPECT_EQ(fresh.results[0].Get(Help::RESULT), Help::SUCCES);
+    EXPECT_TRUE(stuck.results.empty());
+}
+
 // A cancelled transfer that ends later does not clear the running flag of the download that runs now.
 TEST_F(NetworkServiceTest, LateEndOfCancelledTransferKeepsTheQueue) {
     fake->Answer("http://cdn.test/old", FakeHttpAnswer::Ok(std::string(9000, 'o')));
@@ -517,7 +558,9 @@ TEST_F(NetworkServiceTest, LateEndOfCancelledTransferKeepsTheQueue) {
     for (int i = 0; i < 20; ++i) fake->Pump();  // "old" ends meanwhile; "new" stalls
     EXPECT_TRUE(NetworkService::bRequestNow());
     EXPECT_EQ(NetworkService::GetAssetBundlehttpRequestsListCount(), 1u) << "\"next\" still waits for \"new\"";
-    EXPECT_EQ(fake->ActiveCount(), 1u);
+    // "next" waits in the client's lane behind "new": with the client, never on the wire.
+    for (const auto& r : fake->Requests()) EXPECT_NE(r.url, "http://cdn.test/next");
+    EXPECT_EQ(fake->Requests().back().url, "http://cdn.test/new") << "\"new\" started beside the cancelled transfer";
 }
 
 // Suit archives of another user's avatar are unpacked into a folder; a broken archive leaves nothing.

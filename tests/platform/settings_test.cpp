@@ -8,8 +8,12 @@
 #include "platform/Settings.h"
 
 namespace {
+// Built by appending: g++ 12 at -O3 warns falsely (-Wrestrict) about "literal" + std::to_string(i).
+std::string Key(const char* prefix, int i) { return std::string(prefix).append(std::to_string(i)); }
+
 std::filesystem::path FreshDir(const char* name) {
-    auto dir = std::filesystem::temp_directory_path() / name;
+    // The process id keeps runs of the suite side by side (other trees on this machine) apart.
+    auto dir = std::filesystem::temp_directory_path() / (std::string(name) + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     return dir;
 }
@@ -34,6 +38,7 @@ TEST(Settings, KindsAndDefaults) {
     platform::Settings::DeleteAll();
     EXPECT_FALSE(platform::Settings::HasKey("RESET_CHAR"));
     platform::Settings::Close();
+    std::filesystem::remove_all(dir);
 }
 
 // A process killed (SIGKILL, no clean-up at all) right after its writes keeps every written value, and a
@@ -62,4 +67,66 @@ TEST(Settings, ValuesSurviveAProcessKilledRightAfterTheWrite) {
     EXPECT_EQ(platform::Settings::GetString("big"), big + "49");
     EXPECT_EQ(platform::Settings::GetString("last"), "written");
     platform::Settings::Close();
+    std::filesystem::remove_all(dir);
+}
+
+// Writes that change nothing (the same value again, deleting a key that is not there) add nothing to the
+// journal; a real change does.
+TEST(Settings, WritesThatChangeNothingTouchNoDisk) {
+    auto dir = FreshDir("tavimo_settings_noop");
+    const auto wal = dir / "prefs.db-wal";
+    ASSERT_TRUE(platform::Settings::Open(dir / "prefs.db"));
+    platform::Settings::SetInt("n", 7);
+    platform::Settings::SetString("s", "text");
+    const auto before = std::filesystem::file_size(wal);
+    for (int i = 0; i < 300; ++i) {
+        platform::Settings::SetInt("n", 7);
+        platform::Settings::SetString("s", "text");
+        platform::Settings::DeleteKey(Key("absent", i));
+    }
+    EXPECT_EQ(std::filesystem::file_size(wal), before);
+    EXPECT_EQ(platform::Settings::GetInt("n"), 7);
+    platform::Settings::SetInt("n", 8);
+    EXPECT_GT(std::filesystem::file_size(wal), before) << "a change is written at once";
+    platform::Settings::SetFloat("n", 8.0f);  // the same number as another kind is a change
+    EXPECT_FLOAT_EQ(platform::Settings::GetFloat("n"), 8.0f);
+    platform::Settings::Close();
+    ASSERT_TRUE(platform::Settings::Open(dir / "prefs.db"));
+    EXPECT_FLOAT_EQ(platform::Settings::GetFloat("n"), 8.0f);
+    EXPECT_EQ(platform::Settings::GetString("s"), "text");
+    platform::Settings::Close();
+    std::filesystem::remove_all(dir);
+}
+
+// Save hands the sync to a thread of the store's own. A forked child (which has none of the parent's
+// threads) opens and uses a store of its own without waiting for that thread, and what it saved is there.
+TEST(Settings, SaveSyncsOffTheCallerAndAForkedChildStartsAfresh) {
+    auto dir = FreshDir("tavimo_settings_sync");
+    ASSERT_TRUE(platform::Settings::Open(dir / "parent.db"));
+    for (int i = 0; i < 20; ++i) {
+        platform::Settings::SetInt(Key("k", i), i);
+        platform::Settings::Save();
+    }
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(20);  // a child stuck on the parent's thread dies instead of hanging the test
+        if (!platform::Settings::Open(dir / "child.db")) _exit(2);
+        platform::Settings::SetString("from", "child");
+        platform::Settings::Save();
+        platform::Settings::Close();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child was killed (signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << ")";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    platform::Settings::Close();
+    ASSERT_TRUE(platform::Settings::Open(dir / "child.db"));
+    EXPECT_EQ(platform::Settings::GetString("from"), "child");
+    platform::Settings::Close();
+    ASSERT_TRUE(platform::Settings::Open(dir / "parent.db"));
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(platform::Settings::GetInt(Key("k", i), -1), i);
+    platform::Settings::Close();
+    std::filesystem::remove_all(dir);
 }

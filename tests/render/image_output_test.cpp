@@ -1,6 +1,8 @@
 #include "render/RenderFixture.h"
 
+#include <chrono>
 #include <random>
+#include <thread>
 
 #include "platform/Resources.h"
 #include "platform/render/ImageSequenceWriter.h"
@@ -88,6 +90,38 @@ TEST(ImageSequenceWriter, DestructorFinishesQueuedFrames) {
         for (int i = 0; i < 6; ++i) writer.EnqueueFrame(folder.string(), i, Noise(64, 64, i), 64, 64);
     }
     for (int i = 0; i < 6; ++i) EXPECT_TRUE(std::filesystem::exists(folder / (std::to_string(i) + ".png"))) << i;
+    std::filesystem::remove_all(folder);
+}
+
+// A cancelled sequence: frames no worker has started are dropped, the rest is written whole and in order
+// (one worker takes the queue in order). Failures are counted before WaitAll, which reports and resets them.
+TEST(ImageSequenceWriter, DiscardDropsOnlyUnstartedFramesAndFailuresAreSeenEarly) {
+    const auto folder = TempFolder("discard");
+    const int side = 256, frames = 40;
+    std::vector<std::vector<uint8_t>> px;
+    for (int i = 0; i < frames; ++i) px.push_back(Noise(side, side, 300 + i));
+    ImageSequenceWriter writer(1, frames);
+    for (int i = 0; i < frames; ++i) writer.EnqueueFrame(folder.string(), i, std::move(px[i]), side, side);
+    // Once the first frame is on disk, the worker is busy with the second and the rest wait.
+    for (int i = 0; i < 2000 && writer.pending() == static_cast<size_t>(frames); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const size_t dropped = writer.DiscardQueued();
+    auto report = writer.WaitAll();
+    EXPECT_GT(dropped, 0u);
+    EXPECT_GE(report.written, 1u);
+    EXPECT_EQ(report.written + dropped, static_cast<size_t>(frames));
+    EXPECT_TRUE(report.ok());
+    EXPECT_GT(report.encodeSeconds, 0.0);
+    EXPECT_GT(report.writeSeconds, 0.0);
+    for (int i = 0; i < frames; ++i)
+        EXPECT_EQ(std::filesystem::exists(folder / (std::to_string(i) + ".png")), static_cast<size_t>(i) < report.written) << i;
+
+    writer.Enqueue((folder / "nope" / "0.png").string(), Noise(4, 4, 1), 4, 4);
+    for (int i = 0; i < 2000 && writer.pending() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(writer.failureCount(), 1u) << "seen without waiting";
+    report = writer.WaitAll();
+    EXPECT_EQ(report.failures.size(), 1u);
+    EXPECT_EQ(writer.failureCount(), 0u);
     std::filesystem::remove_all(folder);
 }
 

@@ -3,6 +3,7 @@
 // arguments are recorded. Installed for the life of the object.
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ struct FakeHost {
         std::vector<std::string> texts;
     };
     std::vector<Call> calls;
+    // Runs inside each recorded call that carries no answer (set it to look at the world as the host sees it).
+    std::function<void(const Call&)> onCall;
 
     FakeHost() {
         Current() = this;
@@ -63,12 +66,17 @@ private:
         std::memcpy(out, it->second.c_str(), it->second.size() + 1);
         return out;
     }
+    static void Record(Call call) {
+        auto* self = Current();
+        self->calls.push_back(std::move(call));
+        if (self->onCall) self->onCall(self->calls.back());
+    }
     template <Name N>
-    static void Text1(const char* a) { Current()->calls.push_back({N.text, {a ? a : ""}}); }
+    static void Text1(const char* a) { Record({N.text, {a ? a : ""}}); }
     template <Name N>
-    static void Text2(const char* a, const char* b) { Current()->calls.push_back({N.text, {a ? a : "", b ? b : ""}}); }
+    static void Text2(const char* a, const char* b) { Record({N.text, {a ? a : "", b ? b : ""}}); }
     template <Name N>
-    static void None() { Current()->calls.push_back({N.text, {}}); }
+    static void None() { Record({N.text, {}}); }
 
     static void* Lookup(const char* name) {
         static const std::map<std::string, void*> table = {

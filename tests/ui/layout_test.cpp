@@ -38,7 +38,8 @@ protected:
         std::vector<RectTransform*> out;
         int i = 0;
         for (auto& setup : c.children) {
-            RectTransform* r = MakeRect("C" + std::to_string(i++), panel->gameObject(), {7, 7}, setup.size);
+            // Appended, not "C" + text: g++ 12 at -O3 warns falsely (-Wrestrict) about that form.
+            RectTransform* r = MakeRect(std::string("C").append(std::to_string(i++)), panel->gameObject(), {7, 7}, setup.size);
             if (setup.minW >= 0 || setup.prefW >= 0 || setup.flexW >= 0) {
                 auto* le = r->gameObject()->AddComponent<LayoutElement>();
                 le->minWidth = setup.minW;
