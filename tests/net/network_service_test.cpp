@@ -506,9 +506,9 @@ TEST_F(NetworkServiceTest, CancelDropsTheInFlightResult) {
 // The next queued download waits in the client's lane behind the running one (not on the wire); a cancel
 // takes it back, so it never starts and nothing of it arrives; the queue then works as before.
 TEST_F(NetworkServiceTest, CancelTakesBackTheDownloadWaitingInTheLane) {
-    fake->Answer("http://cdn.test/run", FakeHttpAnswer::Ok(std::string(9000, 'r')));
-    fake->Answer("http://cdn.test/wait", FakeHttpAnswer::Ok("w"));
-    fake->Answer("http://cdn.test/after", FakeHttpAnswer::Ok("x"));
+    fake->Answer("http://cdn.test/run", FakeHttpAnswer::Ok(testzip::PackOfSize(9000, 1)));
+    fake->Answer("http://cdn.test/wait", FakeHttpAnswer::Ok(testzip::PackOfSize(600, 2)));
+    fake->Answer("http://cdn.test/after", FakeHttpAnswer::Ok(testzip::PackOfSize(600, 3)));
     DownloadOutcome run, wait, after;
     Download("http://cdn.test/run", "run", run);
     Download("http://cdn.test/wait", "wait", wait);
@@ -532,7 +532,7 @@ TEST_F(NetworkServiceTest, CancelTakesBackTheDownloadWaitingInTheLane) {
 // A download asked for after a cancel starts beside the cancelled transfer, even one that never ends.
 TEST_F(NetworkServiceTest, AfterACancelTheNextDownloadDoesNotWaitForTheCancelledTransfer) {
     fake->Answer("http://cdn.test/stuck", FakeHttpAnswer::Stalled("s", 100));
-    fake->Answer("http://cdn.test/fresh", FakeHttpAnswer::Ok("f"));
+    fake->Answer("http://cdn.test/fresh", FakeHttpAnswer::Ok(testzip::PackOfSize(600, 4)));
     DownloadOutcome stuck, fresh;
     Download("http://cdn.test/stuck", "stuck", stuck);
     fake->Pump();
