@@ -242,6 +242,7 @@ int main(int argc, char** argv) {
     for (const T& t : templates)
         Write(c, c.resources / "Characters" / (std::string(t.name) + ".glb"),
               Glb(c, BuildAvatarTemplate(t.name, t.sex, t.family, defaultsBySex[t.sex]), t.name));
+    Write(c, c.resources / "Characters" / "AssembleDoubleCharacter.glb", Glb(c, BuildPairRigTemplate(), "AssembleDoubleCharacter"));
     for (const Item& it : Catalogue())
         if (it.part == "eyeshape") {
             platform::Model eye = BuildEyeModel(it.name + "_model", it.style, it.sex);
