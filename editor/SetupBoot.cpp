@@ -1,5 +1,6 @@
 #include "editor/SetupBoot.h"
 
+#include "editor/AvatarRotaters.h"
 #include "editor/FeatureItemInit.h"
 #include "editor/FeatureTabs.h"
 #include "editor/ServerListGrid.h"
@@ -16,6 +17,9 @@ void Register() {
     FeatureGrid::Register();
     FeatureTypeInit::Register();
     ClearItem::Register();
+    Tavimo::UI::Setup::CharacterRotater::Register();
+    MyHomeCharacterRotater::Register();
+    ProfileRotater::Register();
 }
 
 }  // namespace SetupBoot
