@@ -3,6 +3,7 @@
 #include "editor/AvatarRotaters.h"
 #include "editor/FeatureItemInit.h"
 #include "editor/FeatureTabs.h"
+#include "editor/ProfileShowTopBar.h"
 #include "editor/ServerListGrid.h"
 #include "editor/TopBar.h"
 
@@ -20,6 +21,7 @@ void Register() {
     Tavimo::UI::Setup::CharacterRotater::Register();
     MyHomeCharacterRotater::Register();
     ProfileRotater::Register();
+    Tavimo::UI::Setup::ProfileShowTopBar::Register();
 }
 
 }  // namespace SetupBoot
