@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <locale>
@@ -15,6 +16,8 @@
 #include "frame/Help.h"
 #include "frame/Home.h"
 #include "platform/Resources.h"
+#include "platform/SceneManager.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/Settings.h"
 #include "tests/editor/EditorFixture.h"
 
@@ -159,6 +162,34 @@ TEST_F(ProfileViewTest, WithoutADownloadIndicatorNoAvatarIsBuilt) {
     for (int i = 0; i < 3; ++i) Engine::Step();
     EXPECT_FALSE(view->currCreatTf);
     EXPECT_EQ(anchor->transform().childCount(), 0);
+}
+
+// The scene as the host drives it: showProfile to "Top bar", a drag over the rotate area, then Back.
+TEST_F(ProfileViewTest, TheProfileSceneShowsTurnsAndClearsTheFriend) {
+    ASSERT_TRUE(platform::SceneManager::LoadScene("Profile"));
+    Engine::Step();
+    Engine::Step();
+    ASSERT_TRUE(GameObject::Find("Canvas/Top bar"));
+    Engine::SendHostMessage("Top bar", "showProfile", FriendFile("female"));
+    GameObject* sceneAnchor = GameObject::Find("Profile Anchor");
+    ASSERT_TRUE(sceneAnchor);
+    ASSERT_TRUE(Engine::StepUntil([&] {
+        return sceneAnchor->transform().childCount() == 1 && sceneAnchor->transform().GetChild(0)->localPosition().y < 1;
+    }, 15));
+    platform::Transform* shown = sceneAnchor->transform().GetChild(0);
+    EXPECT_NEAR(shown->localPosition().y, -0.35f, 1e-6);
+    auto* sceneView = GameObject::Find("Canvas/Top bar")->GetComponent<ProfileShowTopBar>();
+    ASSERT_TRUE(sceneView && sceneView->DownloadImageObj);
+    EXPECT_FALSE(sceneView->DownloadImageObj->activeSelf()) << "the download indicator is hidden";
+    ASSERT_TRUE(platform::ui::EventSystem::Drag("Canvas/Rotate Area", {120, 0}, 4));
+    EXPECT_GT(std::fabs(shown->localRotation().y), 0.1f) << "the drag turned the friend";
+    Engine::StepFrames(15);
+    EXPECT_EQ(shown->localRotation().y, 0) << "and it swung back";
+    EXPECT_EQ(shown->localRotation().w, 1);
+    ASSERT_TRUE(platform::ui::EventSystem::Tap("Canvas/Top bar/Back"));
+    Engine::Step();
+    EXPECT_EQ(sceneAnchor->transform().childCount(), 0);
+    EXPECT_EQ(Count("_wantToBack"), 1);
 }
 
 TEST(ProfileScene, IsAKnownScene) {

@@ -6,6 +6,8 @@
 
 #include "avatar/Character.h"
 #include "editor/AvatarRotaters.h"
+#include "platform/SceneManager.h"
+#include "platform/ui/EventSystem.h"
 #include "tests/editor/EditorFixture.h"
 
 using namespace editortest;
@@ -183,6 +185,23 @@ TEST_F(RotaterTest, MyHomeKeepsALiveAvatarAndTakesANewOneWhenItsAvatarIsGone) {
     Character* third = GameObject::Create("Third")->AddComponent<Character>();
     home->SetCharacter(third);
     EXPECT_EQ(home->user.get(), second);
+}
+
+}  // namespace
+
+namespace {
+
+// The editor scene's rotate area turns the user's avatar by drag.
+TEST_F(RotaterTest, TheEditorScenesRotateAreaTurnsTheUsersAvatar) {
+    ASSERT_TRUE(platform::SceneManager::LoadScene("Character Setup"));
+    Engine::Step();
+    Engine::Step();
+    Character* user = GameObject::Create("Scene user")->AddComponent<Character>();
+    Character::user = user;
+    ASSERT_TRUE(platform::ui::EventSystem::Drag("Avatar Rotate Area", {80, 0}, 4));
+    EXPECT_GT(std::fabs(Yaw(user->transform())), 1) << "the drag reached the rotater";
+    Engine::StepFrames(15);
+    EXPECT_TRUE(IsExactlyZero(user->transform()));
 }
 
 }  // namespace
