@@ -433,3 +433,84 @@ TEST_F(FriendsTest, TwoAssembliesDownloadingAtOnceEachHearOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// Character descriptions are read and checked; the avatar is made by type, but no feature reaches it.
+TEST_F(FriendsTest, CharacterDescriptionsMakeTheAvatarOfTheirTypeAndApplyNothing) {
+    auto* m = GameObject::Create("CharacterManager")->AddComponent<CharacterManager>();
+    auto load = [](const char* n) { return platform::Resources::LoadTemplate(std::string("Characters/") + n); };
+    m->maleTemplatePrefab = load("MaleNormalCharacter");
+    m->photoFemaleTemplatePrefab = load("FemalePhotoCharacter");
+    m->memojiMaleTemplatePrefab = load("MaleMemojiCharacter");
+    const std::string male = (root / "data" / "male.json").string();
+    const std::string female = (root / "data" / "female.json").string();
+    std::ofstream(male) << R"({"gender":1,"custom":0,"feature":[{"type":102,"name":"h","path":"p","color":""}]})";
+    std::ofstream(female) << R"({"gender":0,"feature":[{"type":102,"name":"h","path":"p","color":""}]})";
+    std::ofstream((root / "data" / "broken.json").string()) << "{not json";
+    struct Case {
+        std::string path;
+        Tavimo::Characters::CharacterType type;
+        const char* made;   // name prefix of the avatar, or nullptr
+        const char* error;  // the error logged, or nullptr
+    };
+    using Tavimo::Characters::CharacterType;
+    const Case cases[] = {
+        {male, CharacterType::NoSplit, "MaleNormalCharacter", nullptr},
+        {female, CharacterType::Split, "FemalePhotoCharacter", nullptr},
+        {male, CharacterType::Memoji, "MaleMemojiCharacter", nullptr},
+        {male, CharacterType::Salsa, nullptr, "CharacterManager::AssembleCharacter Create Character is null"},
+        {"", CharacterType::NoSplit, nullptr, "CharacterManager::AssembleCharacter param characterjsonPath error"},
+        {(root / "data" / "absent.json").string(), CharacterType::NoSplit, nullptr, "CharacterManager::AssembleCharacter characterJsonStr is empty"},
+        {(root / "data" / "broken.json").string(), CharacterType::NoSplit, nullptr, "CharacterManager::AssembleCharacter parse error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " " + std::to_string(static_cast<int>(c.type)));
+        log.Clear();
+        std::vector<Character*> got;
+        m->AssembleCharacter(c.path, c.type, [&](Character* a) { got.push_back(a); });
+        for (int i = 0; i < 4; ++i) Engine::Step();
+        if (c.made) {
+            ASSERT_EQ(got.size(), 1u);
+            EXPECT_EQ(got[0]->gameObject()->name().rfind(c.made, 0), 0u) << got[0]->gameObject()->name();
+            EXPECT_EQ(got[0]->transform()->localPosition(), (platform::Vector3{10000, 10000, 10000}));
+            platform::Destroy(got[0]->gameObject());
+        } else {
+            EXPECT_TRUE(got.empty());
+            bool logged = false;
+            for (const auto& line : log.Lines()) logged = logged || line.text == c.error;
+            EXPECT_TRUE(logged) << c.error;
+        }
+    }
+    // The feature task on its own: a missing avatar or description ends with its error and no callback.
+    int calls = 0;
+    log.Clear();
+    m->AssembleMojiCharacter(nullptr, std::make_shared<Tavimo::Characters::CharacterData>(), [&](Character*) { ++calls; });
+    Spied s = SpiedAvatar(Sex::female);
+    m->AssembleCharacter(s.character, std::shared_ptr<Tavimo::Characters::CharacterData>{}, [&](Character*) { ++calls; });
+    m->AssembleCharacter(s.character, std::make_shared<Tavimo::Characters::CharacterData>(), [&](Character*) { ++calls; });
+    for (int i = 0; i < 4; ++i) Engine::Step();
+    EXPECT_EQ(calls, 0);
+    int errors = 0;
+    for (const auto& line : log.Lines())
+        errors += line.text == "updateCharacterFeature param character is null" ||
+                  line.text == "updateCharacterFeature param characterData is null" ||
+                  line.text == "updateCharacterFeature featureDataLst is null";
+    EXPECT_EQ(errors, 3);
+}
+
+TEST_F(FriendsTest, ReplayAndStopReachTheAvatarsPlayer) {
+    auto* m = GameObject::Create("CharacterManager")->AddComponent<CharacterManager>();
+    m->femaleTemplatePrefab = platform::Resources::LoadTemplate("Characters/FemaleNormalCharacter");
+    Character* c = m->CreateCharacter(Sex::female);
+    ASSERT_TRUE(c && c->animationPlayer);
+    Engine::Step();
+    m->StopCharacterAnim(c);
+    EXPECT_FALSE(c->animationPlayer->mBodyAnimation->isPlaying());
+    m->RePlayCharacterAnim(c);
+    EXPECT_TRUE(c->animationPlayer->mBodyAnimation->isPlaying());
+    m->StopCharacterAnim(nullptr);
+    m->RePlayCharacterAnim(nullptr);
+}
+
+}  // namespace
