@@ -327,6 +327,12 @@ int main(int argc, char** argv) {
             if (it.sex == sex && it.part == "suit" && c.defaults.count(it.name)) profile[sex + "suit"] = it.name;
         std::string why;
         if (!WriteText(c.content / "profiles" / (sex + ".json"), profile.dump(2) + "\n", &why)) Fail(c, why);
+        // A friend: the male sample in a downloaded suit, so that a device holding only the defaults fetches
+        // every pack but the built-in ones.
+        if (sex == "male" && values.count("malesuit")) {
+            profile["malesuit"] = values["malesuit"];
+            if (!WriteText(c.content / "profiles" / "friend.json", profile.dump(2) + "\n", &why)) Fail(c, why);
+        }
     }
 
     if (c.errors) {
