@@ -263,8 +263,9 @@ platform::Model BuildPairRigTemplate() {
     const int root = d.m.AddNode("AssembleDoubleCharacter");
     const int left = d.m.AddNode("L_Character", root);
     const int right = d.m.AddNode("R_Character", root);
-    d.m.nodes[left].position = {-0.45f, 0, 0};
-    d.m.nodes[right].position = {0.45f, 0, 0};
+    // The avatars face +z, towards the viewer: the viewer's left is +x.
+    d.m.nodes[left].position = {0.45f, 0, 0};
+    d.m.nodes[right].position = {-0.45f, 0, 0};
     // A soft shadow under the pair (a model file holds at least one mesh).
     const int shadow = d.m.AddNode("Shadow", root);
     ShapeBuilder disc("PairShadow_disc");
