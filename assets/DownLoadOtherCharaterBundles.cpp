@@ -1,5 +1,6 @@
 #include "assets/DownLoadOtherCharaterBundles.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <fmt/format.h>
@@ -47,18 +48,27 @@ DownLoadOtherCharaterBundles::~DownLoadOtherCharaterBundles() {
 void DownLoadOtherCharaterBundles::DownLoadOtherWithJson(const std::string& jsonPath, Handler myotherAssetBundleDownLoadHander) {
     otherAssetBundleDownLoadHander = std::move(myotherAssetBundleDownLoadHander);
     otherCharacrDictionary = Help::JsonCheck(jsonPath);
-    // A copy: the callback of the run may replace the stored dictionary while the run walks it.
+    // A copy: the callback may replace the stored dictionary while the call walks it.
     const Dictionary profile = otherCharacrDictionary;
-    DownLoadOrCopyAssetBundle(&profile, {});
+    Run(&profile, otherAssetBundleDownLoadHander, &profile);
 }
 
 void DownLoadOtherCharaterBundles::DownLoadOrCopyAssetBundle(const Dictionary* otherDictionary, Handler handerDownloadComplete) {
     if (handerDownloadComplete) otherAssetBundleDownLoadHander = std::move(handerDownloadComplete);
+    Run(otherDictionary, otherAssetBundleDownLoadHander, nullptr);
+}
+
+std::set<std::string> DownLoadOtherCharaterBundles::waitingFor() const {
+    std::set<std::string> all;
+    for (const Call& c : calls_) all.insert(c.waiting.begin(), c.waiting.end());
+    return all;
+}
+
+void DownLoadOtherCharaterBundles::Run(const Dictionary* otherDictionary, Handler done, const Dictionary* ownProfile) {
     DownLoadProgess = 0;
     DownLoadCout = 0;
     DownLoadAbCount = 0;
     iDownloadStartCount = 0;
-    waitingFor_.clear();
     if (!otherDictionary) return;
     if (Help::GetBodyABSaveFolder().empty()) {
         // No bundle folder (logged): no part can be on the device or saved, so the run fails.
@@ -66,6 +76,18 @@ void DownLoadOtherCharaterBundles::DownLoadOrCopyAssetBundle(const Dictionary* o
         return;
     }
 
+    // Listed before its transfers start: an offline queue answers at once.
+    const int id = ++nextCall_;
+    {
+        Call call;
+        call.id = id;
+        call.done = std::move(done);
+        if (ownProfile) {
+            call.ownProfile = true;
+            call.profile = *ownProfile;
+        }
+        calls_.push_back(std::move(call));
+    }
     for (const auto& [key, value] : *otherDictionary) {
         if (Contains(key, "color")) continue;
         if (value.rfind("http", 0) != 0) {
@@ -84,28 +106,44 @@ void DownLoadOtherCharaterBundles::DownLoadOrCopyAssetBundle(const Dictionary* o
         std::error_code ec;
         if (IsSuitKey(key)) {
             if (fs::is_directory(local, ec)) continue;
-            Fetch(key, value, url, saveName + ".zip");
+            Fetch(id, key, value, url, saveName + ".zip");
         } else {
             if (fs::is_regular_file(local, ec)) continue;
-            Fetch(key, value, url, saveName);
+            Fetch(id, key, value, url, saveName);
         }
     }
-    iDownloadStartCount = static_cast<int>(DownLoadCout);
+    Call* call = Find(id);
+    if (!call) return;  // a pack failed at once
+    call->listing = false;
+    iDownloadStartCount = static_cast<int>(call->waiting.size());
+    if (!call->waiting.empty()) return;
+    Call finished = std::move(*call);
+    calls_.remove_if([id](const Call& c) { return c.id == id; });
     if (DownLoadCout == 0) {
         HomeNative::_unityDownloadProcess("1");
         HomeNative::_unityDownloadDataStatus("true");
-        if (otherAssetBundleDownLoadHander) {
-            Handler call = otherAssetBundleDownLoadHander;
-            call(otherCharacrDictionary);
-        }
+        if (finished.done) finished.done(finished.ownProfile ? finished.profile : otherCharacrDictionary);
+    } else {
+        Finish(std::move(finished));  // every transfer it started has answered already
     }
 }
 
-void DownLoadOtherCharaterBundles::Fetch(const std::string& key, const std::string& value, const std::string& url,
-                                         const std::string& saveName) {
-    if (!waitingFor_.insert(saveName).second) return;
+DownLoadOtherCharaterBundles::Call* DownLoadOtherCharaterBundles::Find(int callId) {
+    for (Call& c : calls_)
+        if (c.id == callId) return &c;
+    return nullptr;
+}
+
+void DownLoadOtherCharaterBundles::Fetch(int callId, const std::string& key, const std::string& value,
+                                         const std::string& url, const std::string& saveName) {
+    Call* call = Find(callId);
+    if (!call || !call->waiting.insert(saveName).second) return;
     DownLoadCout += 1;
     DownLoadAbCount += 1;
+    if (!inFlight_.insert(saveName).second) {
+        Help::DebugLog("DownLoadOtherCharaterBundles::DownLoadOrCopyAssetBundle waits for the running download of " + saveName);
+        return;
+    }
     Help::DebugLog("DownLoadOtherCharaterBundles::DownLoadOrCopyAssetBundle download " + key + " as " + saveName);
     NetworkService::DownloadFileForOtherCharater(
         url, KeyValuePair{key, value},
@@ -116,30 +154,49 @@ void DownLoadOtherCharaterBundles::Fetch(const std::string& key, const std::stri
 
 void DownLoadOtherCharaterBundles::AssetBunldeDownLoadResult(const DownloadResultMap& resultDic) {
     const std::string saveName = resultDic.Get(Help::SAVE_BUNDLE_NAME);
-    if (!waitingFor_.contains(saveName)) {
+    inFlight_.erase(saveName);
+    const bool waited = std::any_of(calls_.begin(), calls_.end(), [&](const Call& c) { return c.waiting.contains(saveName); });
+    if (!waited) {
         Help::DebugLog("DownLoadOtherCharaterBundles::AssetBunldeDownLoadResult '" + saveName +
-                       "' is not waited for by this run: " + resultDic.Get(Help::RESULT));
+                       "' is not waited for by any call: " + resultDic.Get(Help::RESULT));
         return;
     }
-    waitingFor_.erase(saveName);
+    const std::string result = resultDic.Get(Help::RESULT);
+    if (resultDic.Has(Help::RESULT) && result == Help::SUCCES) {
+        // Calls complete in the order they were made; a callback may start new calls.
+        std::vector<Call> complete;
+        for (auto it = calls_.begin(); it != calls_.end();) {
+            if (it->waiting.erase(saveName) && it->waiting.empty() && !it->listing) {
+                complete.push_back(std::move(*it));
+                it = calls_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (iDownloadStartCount > 0) --iDownloadStartCount;
+        for (Call& c : complete) Finish(std::move(c));
+        return;
+    }
+    // The pack is not there: every call waiting for it ends without a callback.
+    calls_.remove_if([&](const Call& c) { return c.waiting.contains(saveName); });
     if (!resultDic.Has(Help::RESULT)) {
         HomeNative::_unityDownloadDataStatus("failure");
         return;
     }
-    const std::string result = resultDic.Get(Help::RESULT);
     if (result == Help::TIMEOUT || result == Help::ConnectionTimedOut) {
         Help::DebugLog("DownLoadOtherCharaterBundles::AssetBunldeDownLoadResult " + result);
         HomeNative::_unityDownloadDataStatus("failure");
         return;
     }
-    if (result == Help::SUCCES) {
-        --iDownloadStartCount;
-        if (iDownloadStartCount < 1) autoCheckEnd();
-        return;
-    }
     platform::Log::Error("DownLoadOtherCharaterBundles::AssetBunldeDownLoadResult " + saveName + ": " + result);
     Help::DelAssetBundleWithSaveName(saveName);
     HomeNative::_unityDownloadDataStatus("failure");
+}
+
+void DownLoadOtherCharaterBundles::Finish(Call call) {
+    if (call.done) call.done(call.ownProfile ? call.profile : otherCharacrDictionary);
+    HomeNative::_unityDownloadProcess("1");
+    HomeNative::_unityDownloadDataStatus("true");
 }
 
 void DownLoadOtherCharaterBundles::AssetBunldeLoadProgess(float progess) {
@@ -159,6 +216,11 @@ void DownLoadOtherCharaterBundles::autoCheckEnd() {
 
 void DownLoadOtherCharaterBundles::NetWorkChange(int index) {
     if (index != 0) return;
+    if (sInstance) {
+        // The cancelled transfers deliver nothing: their calls can never complete.
+        sInstance->calls_.clear();
+        sInstance->inFlight_.clear();
+    }
     Help::DebugLog("DownLoadOtherCharaterBundles::NetWorkChange no network");
     NetworkService::CancalRequest();
     HomeNative::_unityDownloadDataStatus("failure");

@@ -1,10 +1,13 @@
 #include "avatar/AvatarBoot.h"
 
+#include "avatar/AssembleDoubleCharacter.h"
 #include "avatar/Character.h"
+#include "avatar/CharacterManager.h"
 #include "avatar/EyeUpdaters.h"
 #include "avatar/FeatureUpdater.h"
 #include "avatar/InitAssembleCharacter.h"
 #include "avatar/InitCharacer.h"
+#include "avatar/OtherInitAssembleCharacter.h"
 #include "frame/FrameServices.h"
 #include "platform/TypeRegistry.h"
 
@@ -31,6 +34,10 @@ void Register() {
     CharacterSpawner::Register();
     InitAssembleCharacter::Register();
     InitCharacer::Register();
+    OtherInitAssembleCharacter::Register();
+    AssembleDoubleCharacter::Register();
+    AssembleCharacter::Register();
+    CharacterManager::Register();
     RegisterFeatureUpdaterTypes();
     RegisterEyeUpdaterTypes();
     FrameServices::destroyUser = [] { CharacterSpawner::DestroyUser(); };

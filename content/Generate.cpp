@@ -245,6 +245,7 @@ int main(int argc, char** argv) {
     for (const T& t : templates)
         Write(c, c.resources / "Characters" / (std::string(t.name) + ".glb"),
               Glb(c, BuildAvatarTemplate(t.name, t.sex, t.family, defaultsBySex[t.sex]), t.name));
+    Write(c, c.resources / "Characters" / "AssembleDoubleCharacter.glb", Glb(c, BuildPairRigTemplate(), "AssembleDoubleCharacter"));
     for (const Item& it : Catalogue())
         if (it.part == "eyeshape") {
             platform::Model eye = BuildEyeModel(it.name + "_model", it.style, it.sex);
@@ -367,6 +368,12 @@ int main(int argc, char** argv) {
             if (it.sex == sex && it.part == "suit" && c.defaults.count(it.name)) profile[sex + "suit"] = it.name;
         std::string why;
         if (!WriteText(c.content / "profiles" / (sex + ".json"), profile.dump(2) + "\n", &why)) Fail(c, why);
+        // A friend: the male sample in a downloaded suit, so that a device holding only the defaults fetches
+        // every pack but the built-in ones.
+        if (sex == "male" && values.count("malesuit")) {
+            profile["malesuit"] = values["malesuit"];
+            if (!WriteText(c.content / "profiles" / "friend.json", profile.dump(2) + "\n", &why)) Fail(c, why);
+        }
     }
 
     if (c.errors) {

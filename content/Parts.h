@@ -52,6 +52,9 @@ platform::Model BuildAvatarTemplate(const std::string& name, const std::string& 
 // A scenario template: root carrying `Scenario` (idle) or `GifScenario` (GIF pack), the avatar's anchor,
 // for GIFs a record camera with its recorder and a small stage. Clip references name assets by
 // `clipPrefix` + "_body" and `clipPrefix` + "_eye<i>".
+// The pair rig of two-avatar renders: an AssembleDoubleCharacter with its left and right mounts and the four
+// avatar templates it copies (the user's on the left, a friend's on the right).
+platform::Model BuildPairRigTemplate();
 platform::Model BuildScenarioTemplate(const ScenarioItem& s, const std::string& clipRefPrefix);
 
 // Eye-shape index of an eye-shape item (its style); the count of eye shapes the catalogue produces.

@@ -261,6 +261,36 @@ platform::Model BuildAvatarTemplate(const std::string& name, const std::string& 
     return d.m;
 }
 
+platform::Model BuildPairRigTemplate() {
+    Doc d;
+    const int root = d.m.AddNode("AssembleDoubleCharacter");
+    const int left = d.m.AddNode("L_Character", root);
+    const int right = d.m.AddNode("R_Character", root);
+    // The avatars face +z, towards the viewer: the viewer's left is +x.
+    d.m.nodes[left].position = {0.45f, 0, 0};
+    d.m.nodes[right].position = {-0.45f, 0, 0};
+    // A soft shadow under the pair (a model file holds at least one mesh).
+    const int shadow = d.m.AddNode("Shadow", root);
+    ShapeBuilder disc("PairShadow_disc");
+    disc.Tube(0, {0, 0.002f, 0}, {0, 0.003f, 0}, {0.8f, 0.3f}, {0.8f, 0.3f}, 0, 0, 24, 1, false, true);
+    auto mesh = disc.Finish({glm::vec3(0)});
+    mesh->boneWeights.clear();
+    mesh->bindposes.clear();
+    auto mat = std::make_shared<platform::Material>("Unlit/Transparent");
+    mat->name = "PairShadow";
+    mat->SetColor("_Color", glm::vec4(0, 0, 0, 0.18f));
+    d.m.meshes = {mesh};
+    d.m.materials = {mat};
+    d.m.nodes[shadow].mesh = 0;
+    d.m.nodes[shadow].materials = {0};
+    auto tpl = [](const char* name) { return json{{"asset", std::string("Characters/") + name}}; };
+    d.Add(root, "AssembleDoubleCharacter",
+          {{"selfPrefab_boy", tpl("MaleCharacter")}, {"selfPrefab_girl", tpl("FemaleCharacter")},
+           {"otherPrefab_boy", tpl("OtherMaleCharacter")}, {"otherPrefab_girl", tpl("OtherFemaleCharacter")},
+           {"L_Character", Doc::Node(left)}, {"R_Character", Doc::Node(right)}});
+    return d.m;
+}
+
 platform::Model BuildScenarioTemplate(const ScenarioItem& s, const std::string& prefix) {
     Doc d;
     const int root = d.m.AddNode(s.name);

@@ -49,4 +49,12 @@ public:
     virtual void UpdateBodyMeshWithType(Tavimo::Resources::AssetType type, Tavimo::Characters::Character* character) = 0;
 };
 
+// The suit panel of the clothes page (SuitItemPlane): whether its item list is shown, and closing it.
+class ISuitPanel {
+public:
+    virtual ~ISuitPanel() = default;
+    virtual bool IsShowItem() const = 0;
+    virtual void back() = 0;
+};
+
 }  // namespace EditorSeams

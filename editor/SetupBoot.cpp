@@ -1,8 +1,10 @@
 #include "editor/SetupBoot.h"
 
 #include "editor/ColorGrids.h"
+#include "editor/AvatarRotaters.h"
 #include "editor/FeatureItemInit.h"
 #include "editor/FeatureTabs.h"
+#include "editor/ProfileShowTopBar.h"
 #include "editor/ServerListGrid.h"
 #include "editor/SexSelection.h"
 #include "editor/SuitLists.h"
@@ -22,6 +24,10 @@ void Register() {
     SuitLists::Register();
     ColorGrids::Register();
     Tavimo::UI::Setup::SexSelection::Register();
+    Tavimo::UI::Setup::CharacterRotater::Register();
+    MyHomeCharacterRotater::Register();
+    ProfileRotater::Register();
+    Tavimo::UI::Setup::ProfileShowTopBar::Register();
 }
 
 }  // namespace SetupBoot

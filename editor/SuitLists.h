@@ -111,7 +111,7 @@ private:
 class SuitItemData;
 
 // The panel that slides in with the suits of a category (x 0) and out again (x 513).
-class SuitItemPlane : public platform::Component {
+class SuitItemPlane : public platform::Component, public EditorSeams::ISuitPanel {
 public:
     static constexpr float SLIDE_SECONDS = 0.3f;
     static constexpr float SHOWN_X = 0;
@@ -126,7 +126,8 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
     void OnSelectedSuitUpdate(const std::string& suitType);
-    void back();
+    bool IsShowItem() const override { return isShowItem; }
+    void back() override;
 
     static void Register();
 

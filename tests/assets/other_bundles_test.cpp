@@ -190,40 +190,70 @@ TEST_F(OtherBundlesTest, OneFailureMeansNoCallback) {
     EXPECT_EQ(Events(), (std::vector<std::string>{"status failure"}));
 }
 
-// A run started while a transfer of an earlier run is still going: that transfer's end does not complete the
-// new run; the new run completes with its own pack. A pack the new run needs too rides the running transfer.
-TEST_F(OtherBundlesTest, EarlierRunsResultsDoNotCompleteANewRun) {
+// Calls that wait at once: each has its own callback and its own packs, and hears once, when its own packs
+// are in; a pack another call is still waiting for neither completes nor blocks it.
+TEST_F(OtherBundlesTest, OverlappingCallsEachHearOnceWhenTheirOwnPacksAreIn) {
     fake->Answer(Url("g_hair_a905"), FakeHttpAnswer::Ok(testzip::PackOfSize(9000, 21)));
-    fake->Answer(Url("g_glasses_a905"), FakeHttpAnswer::Ok(testzip::PackOfSize(9000, 22)));
-    D().DownLoadOrCopyAssetBundle(QFrame::StringMap{{"femalehaircut", Value("g_hair_a905")}}, Callback());
+    fake->Answer(Url("g_glasses_a905"), FakeHttpAnswer::Ok(testzip::PackOfSize(90000, 22)));
+    int first = 0, second = 0;
+    std::vector<std::string> firstSaw;
+    D().DownLoadOrCopyAssetBundle(QFrame::StringMap{{"femalehaircut", Value("g_hair_a905")}},
+                                  [&](const QFrame::StringMap&) { ++first; firstSaw = PresentPacks(); });
     fake->Pump();
-    fake->Pump();
-    D().DownLoadOrCopyAssetBundle(QFrame::StringMap{{"femaleglass", Value("g_glasses_a905")}}, Callback());
-    for (int i = 0; i < 100 && !fs::exists(root / "bundle" / Save("g_hair_a905")); ++i) fake->Pump();
-    ASSERT_TRUE(fs::exists(root / "bundle" / Save("g_hair_a905")));
-    auto events = Events();
-    EXPECT_EQ(std::count(events.begin(), events.end(), "callback"), 0) << "the earlier run's pack ended";
+    D().DownLoadOrCopyAssetBundle(QFrame::StringMap{{"femaleglass", Value("g_glasses_a905")}, {"femalehaircut", Value("g_hair_a905")}},
+                                  [&](const QFrame::StringMap&) { ++second; packsAtCallback = PresentPacks(); });
+    EXPECT_EQ(D().waitingCalls(), 2u);
+    for (int i = 0; i < 200 && first == 0; ++i) fake->Pump();
+    ASSERT_EQ(first, 1) << "the first call's only pack is in";
+    EXPECT_EQ(second, 0) << "the second still waits for its glasses";
+    EXPECT_EQ(firstSaw, (std::vector<std::string>{Save("g_hair_a905")}));
     Settle();
-    events = Events();
-    ASSERT_EQ(std::count(events.begin(), events.end(), "callback"), 1);
-    EXPECT_NE(std::find(packsAtCallback.begin(), packsAtCallback.end(), Save("g_glasses_a905")), packsAtCallback.end());
-    EXPECT_EQ(events.back(), "status true");
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1);
+    std::vector<std::string> both{Save("g_glasses_a905"), Save("g_hair_a905")};
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(packsAtCallback, both);
+    EXPECT_EQ(fake->Requests().size(), 2u) << "the hair transfer served both calls";
+    EXPECT_EQ(D().waitingCalls(), 0u);
+    EXPECT_EQ(Events().back(), "status true");
 
-    // The same pack asked for again while its transfer runs (and twice within one run): one transfer, one
-    // result, and it completes the new run.
+    // The same pack asked for again while its transfer runs (and twice within one call): one transfer, and
+    // each call hears once.
     host.calls.clear();
     fake->ClearRequests();
+    first = second = 0;
     fake->Answer(Url("g_hair_a906"), FakeHttpAnswer::Ok(testzip::PackOfSize(9000, 23)));
-    D().DownLoadOrCopyAssetBundle(QFrame::StringMap{{"femalehaircut", Value("g_hair_a906")}}, Callback());
+    D().DownLoadOrCopyAssetBundle(QFrame::StringMap{{"femalehaircut", Value("g_hair_a906")}}, [&](const QFrame::StringMap&) { ++first; });
     fake->Pump();
     D().DownLoadOrCopyAssetBundle(QFrame::StringMap{{"femalehaircut", Value("g_hair_a906")}, {"malehaircut", Value("g_hair_a906")}},
-                                  Callback());
+                                  [&](const QFrame::StringMap&) { ++second; });
     EXPECT_EQ(D().iDownloadStartCount, 1);
     Settle();
     EXPECT_EQ(fake->Requests().size(), 1u);
-    events = Events();
-    EXPECT_EQ(std::count(events.begin(), events.end(), "callback"), 1);
-    EXPECT_EQ(events.back(), "status true");
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(Events().back(), "status true");
+}
+
+// A failed pack ends every call waiting for it, without a callback; a call that does not need it completes.
+TEST_F(OtherBundlesTest, AFailedPackEndsOnlyTheCallsWaitingForIt) {
+    fake->Answer(Url("g_hair_a911"), FakeHttpAnswer::Status(404, "Not Found", "no"));
+    fake->Answer(Url("g_glasses_a911"), FakeHttpAnswer::Ok("g"));
+    int withHair = 0, withoutHair = 0;
+    D().DownLoadOrCopyAssetBundle(QFrame::StringMap{{"femalehaircut", Value("g_hair_a911")}, {"femaleglass", Value("g_glasses_a911")}},
+                                  [&](const QFrame::StringMap&) { ++withHair; });
+    D().DownLoadOrCopyAssetBundle(QFrame::StringMap{{"femaleglass", Value("g_glasses_a911")}},
+                                  [&](const QFrame::StringMap&) { ++withoutHair; });
+    Settle();
+    EXPECT_EQ(withHair, 0);
+    EXPECT_EQ(withoutHair, 1);
+    EXPECT_EQ(D().waitingCalls(), 0u);
+    // A later success of the failed name completes nothing that failed before.
+    fake->Answer(Url("g_hair_a911"), FakeHttpAnswer::Ok("h"));
+    D().DownLoadOrCopyAssetBundle(QFrame::StringMap{{"femalehaircut", Value("g_hair_a911")}}, [&](const QFrame::StringMap&) { ++withoutHair; });
+    Settle();
+    EXPECT_EQ(withHair, 0);
+    EXPECT_EQ(withoutHair, 2);
 }
 
 // Bundle names that are not plain file names never become paths: skipped with a log line, counted as done.

@@ -63,6 +63,28 @@ std::vector<ListedItem> FeatureItems() {
     return out;
 }
 
+// The friend profile names downloaded packs (served by the content server) beside the built-in ones, so a
+// device holding only the defaults has to fetch them.
+TEST(ContentPacks, TheFriendProfileNamesServedPacksThatAreNotDefaults) {
+    const auto profile = Help::JsonToDictionaryWithPath((ContentDir() / "profiles" / "friend.json").string());
+    ASSERT_TRUE(profile.contains("malehead"));
+    int downloaded = 0;
+    for (const auto& [key, value] : profile) {
+        if (value.rfind("http", 0) != 0) {
+            EXPECT_TRUE(Help::IsDefaultBundleName(value)) << key << " ships with the app";
+            continue;
+        }
+        ++downloaded;
+        const std::string url = Help::GetCurrentPlanfromAssetsBundleUrl(value);
+        const std::string prefix = "http://127.0.0.1:8080/";
+        ASSERT_EQ(url.rfind(prefix, 0), 0u) << url;
+        EXPECT_TRUE(fs::is_regular_file(ContentDir() / url.substr(prefix.size()))) << "served: " << url;
+        EXPECT_FALSE(Help::IsDefaultBundleName(Help::GetCurrentAssetBunldeName(value))) << key;
+    }
+    EXPECT_GE(downloaded, 3) << "haircut, glass and the suit";
+    EXPECT_EQ(profile.get("malesuit").rfind("http", 0), 0u);
+}
+
 TEST(ContentPacks, EveryPartTypeOfEachSexHasThreeItemsOrMore) {
     const auto items = FeatureItems();
     for (const auto& [sex, parts] : kPartsBySex)

@@ -110,6 +110,8 @@ private:
             {"_unityScenarioName", reinterpret_cast<void*>(&Text1<"_unityScenarioName">)},
             {"_unityAvatatPath", reinterpret_cast<void*>(&Text1<"_unityAvatatPath">)},
             {"_unityDialogCallback", reinterpret_cast<void*>(&Text1<"_unityDialogCallback">)},
+            // The profile view's height of the other user's avatar.
+            {"_unityGetProfileCharacterOffset", reinterpret_cast<void*>(&Get<"_unityGetProfileCharacterOffset">)},
             // The scene manager's load notice.
             {"_loadSceneComplete", reinterpret_cast<void*>(&Text1<"_loadSceneComplete">)},
             // Screen recordings.
