@@ -600,7 +600,9 @@ TEST_F(ScenarioPlayerTest, RecordCamerasAreTakenFromTheRigInOrder) {
     EXPECT_EQ(log.Count(LogLevel::Error, "record camera is null"), 0);
     Run(0.2);
     p->StopRecord();
-    for (int i = 0; i < 500 && host.CallsOf("_switchFlashLights").empty(); ++i) {
+    // The file is finished on the recorder's worker: give it real time on a busy machine.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (host.CallsOf("_switchFlashLights").empty() && std::chrono::steady_clock::now() < deadline) {
         Engine::Step();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
