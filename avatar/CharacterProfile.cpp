@@ -169,6 +169,11 @@ void CharacterProfile::CancelModification() {
     sSavedInstance.reset();
 }
 
+void CharacterProfile::EndModification() {
+    sIsModifying = false;
+    sSavedInstance.reset();
+}
+
 void CharacterProfile::Save() {
     ++sModifiedStamp;
     hasSavedProfile_ = true;

@@ -5,7 +5,8 @@
 //
 // Edits are recorded only while a modification runs (StartModification or UpdateSex up to Save or
 // CancelModification). The first of those stores a copy of the profile, and CancelModification brings it
-// back, so a cancelled edit leaves the profile as it was.
+// back, so a cancelled edit leaves the profile as it was. An edit ended by the editor's OK keeps its changes
+// (EndModification): the next edit copies the profile afresh.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -48,6 +49,8 @@ public:
     static void UpdateSex(Sex sex);
     static void StartModification();
     static void CancelModification();
+    // Ends the modification keeping the current profile; the saved copy is dropped.
+    static void EndModification();
 
     void Save();
     void UpdateSelectedFeature(AssetType part, const std::string& assetID);

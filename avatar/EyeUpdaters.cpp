@@ -308,8 +308,13 @@ bool EyeMakeupUpdater::UpdateColor(const Color&) {
 
 void EyeMakeupUpdater::OnLoadComplete(std::shared_ptr<ManifestLoadTask> sender, bool success) {
     FeatureUpdater::OnLoadComplete(sender, success);
-    if (!success) return;
-    Log::Error("Asset is not EyeMakeupAsset");
+    if (!success || !sender) return;
+    if (!sender->eyeMakeup) {
+        Log::Error("Asset is not EyeMakeupAsset");
+        return;
+    }
+    eyeMakeupAsset = sender->eyeMakeup;
+    UpdateEyeMakeup();
     updating_ = false;
 }
 

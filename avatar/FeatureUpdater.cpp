@@ -45,7 +45,17 @@ std::shared_ptr<T> LoadFromPack(const std::string& filePath, const std::string& 
     }
 }
 
-// Data assets keyed by the JSON asset they were read from, so the same pack asset gives the same record.
+// Whether every asset a record holds is still loaded: a record whose textures were released (an updater
+// freeing the previous make-up) must be read again from its pack, not handed out holding dead textures.
+bool RecordLoaded(const Resources::EyeShapeAsset&) { return true; }
+bool RecordLoaded(const Resources::EyeMakeupAsset& r) {
+    for (const auto& t : r.textures)
+        if (t && !t->alive()) return false;
+    return true;
+}
+
+// Data assets keyed by the JSON asset they were read from, so the same pack asset gives the same record
+// while what it holds stays loaded.
 template <class R>
 struct DataAssetCache {
     struct Entry {
@@ -60,6 +70,10 @@ struct DataAssetCache {
         }
         auto it = entries.find(source.get());
         if (it == entries.end() || it->second.source.lock() != source || !source->alive()) return nullptr;
+        if (!RecordLoaded(*it->second.record)) {
+            entries.erase(it);
+            return nullptr;
+        }
         return it->second.record;
     }
     void Put(const std::shared_ptr<platform::JsonAsset>& source, std::shared_ptr<R> record) {

@@ -32,6 +32,7 @@ struct ManifestLoadTask {
     bool success = false;
     std::shared_ptr<platform::Asset> mainAsset;
     std::shared_ptr<platform::GameObject> mainObject;  // for an object template
+    std::shared_ptr<Resources::EyeMakeupAsset> eyeMakeup;  // for an eye make-up data asset
 };
 
 // The seam to the manifest asset manager. Without a loader no task can be created.

@@ -113,6 +113,8 @@ void TopBar::OnOK() {
 }
 
 void TopBar::backHome(bool characterIsChange) {
+    // OK keeps the edit: a later Back must restore this profile, not the one from before it.
+    CharacterProfile::EndModification();
     Tavimo::NetWork::NetworkService::CancalRequest();
     platform::Settings::SetInt(RESET_CHAR, 0);
     platform::Settings::SetInt(Help::CHARATER_IS_CHANGE, characterIsChange ? 1 : 0);

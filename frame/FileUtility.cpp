@@ -4,6 +4,8 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -190,6 +192,42 @@ bool FileUtility::WriteTextDurable(const std::string& path, const std::string& c
         ::close(dfd);
     }
     return true;
+}
+
+namespace {
+// The temporary name WriteTextDurable gives `fileName`: <fileName>.tmp-<pid>-<number>; the pid, or -1.
+long long DurableTemporaryPid(const std::string& name, const std::string& fileName) {
+    const std::string prefix = fileName + ".tmp-";
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return -1;
+    const std::string rest = name.substr(prefix.size());
+    const auto dash = rest.find('-');
+    auto digits = [](const std::string& t) {
+        return !t.empty() && t.size() <= 18 && std::all_of(t.begin(), t.end(), [](unsigned char c) { return std::isdigit(c); });
+    };
+    if (dash == std::string::npos || !digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1))) return -1;
+    return std::stoll(rest.substr(0, dash));
+}
+}  // namespace
+
+int FileUtility::RemoveStaleTemporaries(const std::string& path) {
+    const fs::path target(path);
+    const std::string fileName = target.filename().string();
+    if (fileName.empty()) return 0;
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::error_code ec;
+    int removed = 0;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const long long pid = DurableTemporaryPid(name, fileName);
+        if (pid < 0 || pid == static_cast<long long>(::getpid())) continue;
+        std::error_code fileError;
+        if (!fs::is_regular_file(fs::symlink_status(it->path(), fileError))) continue;
+        if (fs::remove(it->path(), fileError)) {
+            ++removed;
+            platform::Log::Info("FileUtility removed the stale temporary file " + it->path().string());
+        }
+    }
+    return removed;
 }
 
 std::string FileUtility::ReadText(const std::string& filePath) {

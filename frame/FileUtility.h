@@ -21,6 +21,10 @@ public:
     // the bytes go to a temporary file in the same folder, are flushed to disk and renamed over the file.
     // False with the reason in `error` on failure; the old file is then untouched.
     static bool WriteTextDurable(const std::string& path, const std::string& content, std::string* error = nullptr);
+    // Removes what WriteTextDurable leaves beside `path` when its process is killed mid-write: regular files
+    // named <file name>.tmp-<pid>-<number>, except this process's own. Every other file stays. Returns how
+    // many were removed.
+    static int RemoveStaleTemporaries(const std::string& path);
     // Empty for an empty path; else the whole file; a byte-order mark (UTF-8 or UTF-16) is honoured and the
     // result is UTF-8. Errors, a missing file included, are logged as "read file exception => ...".
     static std::string ReadText(const std::string& filePath);

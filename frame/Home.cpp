@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "frame/FileUtility.h"
 #include "frame/FrameServices.h"
 #include "frame/Help.h"
 #include "frame/HomeNative.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/Resources.h"
 #include "platform/Settings.h"
 
 using platform::Log;
@@ -32,6 +34,13 @@ void Home::Awake() {
     if (FrameServices::addAssetSearchPath && FrameServices::bodyBundleSaveFolder)
         FrameServices::addAssetSearchPath(FrameServices::bodyBundleSaveFolder() + "?", false);
     // The in-app log viewer is left out of this build: there is no screen to show it on.
+    // A kill during a write of Character.json leaves its temporary file; the first start after it removes it.
+    // Only a folder the host names in full is looked at; a refused answer is reported by the writers that need it.
+    if (IsRememberedInstance()) {
+        const std::string folder = HomeNative::_getCurrentUserInfoFolder();
+        if (folder.size() > 1 && folder.front() == '/')
+            Utils::FileUtility::RemoveStaleTemporaries(folder + "/" + Help::CharacterJsonName);
+    }
 }
 
 void Home::Start() { lastTime = platform::Time::time(); }
@@ -66,7 +75,8 @@ void Home::OnSceneLoaded(platform::Scene*, platform::LoadSceneMode) {
     Help::DebugLog(currentScene + " load complete");
     if (FrameServices::clearAssetPackCache) FrameServices::clearAssetPackCache(true);
     if (FrameServices::clearTextureCache) FrameServices::clearTextureCache();
-    // Unused assets are freed with their last reference here; there is no collector to run.
+    // What the old scene alone held goes now; memory is freed with the last reference, no collector to run.
+    platform::Resources::UnloadUnusedAssets();
     isLoading = false;
     onLoadComplete.Invoke();
     StartCoroutine(LoadScenePostProcess());
@@ -195,6 +205,7 @@ void Home::Register() {
         .Field("loadParam", &Home::loadParam)
         .Field("onLogout", &Home::onLogout)
         .Field("onLoadComplete", &Home::onLoadComplete)
+        .Field("onFocus", &Home::onFocus)
         .Field("isLoading", &Home::isLoading)
         .Field("lastTime", &Home::lastTime)
         .Field("curTime", &Home::curTime)

@@ -3,6 +3,7 @@
 // cleans the asset caches after every load, runs the scene-load protocol with the registered handlers and
 // tells the host twice per loaded scene (_loadSceneComplete, then _loadSceneAssetsComplete once the
 // handlers are ready or the wait timed out). It also receives a handful of host messages.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/SceneManager.h"
 #include "platform/Task.h"
 #include "platform/TypeRegistry.h"
+#include "platform/ui/Selectable.h"
 
 class Home : public Utils::MonoSingleton<Home> {
 public:
@@ -35,7 +37,14 @@ public:
     std::string loadParam;
     platform::PersistentEvent onLogout;
     platform::PersistentEvent onLoadComplete;
-    platform::Event<bool> onFocus;  // focus event other components subscribe to; Home never raises it
+    // An event with one flag: scene data binds its persistent calls; code subscribes as to any event.
+    struct FocusEvent : platform::ui::ValueEvent<bool> {
+        using Token = platform::Event<bool>::Token;
+        Token Subscribe(std::function<void(bool)> fn) { return AddListener(std::move(fn)); }
+        bool Unsubscribe(Token token) { return RemoveListener(token); }
+        int Count() const { return runtime.Count(); }
+    };
+    FocusEvent onFocus;  // focus event other components subscribe to; Home never raises it
     bool isLoading = false;
     std::vector<ISceneLoadEventHandler*> sceneLoadEventHandlers;
     double lastTime = 0;
@@ -92,6 +101,11 @@ private:
     // Handlers whose post-load call raised for the scene being polled: counted as ready without asking.
     std::vector<ISceneLoadEventHandler*> failedPostLoad_;
 };
+
+namespace platform {
+template <>
+struct FieldCodec<Home::FocusEvent> : FieldCodec<ui::ValueEvent<bool>> {};
+}  // namespace platform
 
 // The host's way to ask for a scene: a message to the object that carries this component.
 class SceneLoader : public platform::Component {

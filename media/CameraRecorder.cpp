@@ -82,6 +82,7 @@ platform::Camera* CameraRecorder::GetCurrentCamera() {
     platform::GameObject* canvasObject = platform::GameObject::Create("Canvas", transform());
     auto* canvas = canvasObject->AddComponent<platform::ui::Canvas>();
     canvas->renderMode = platform::ui::RenderMode::ScreenSpaceCamera;
+    canvas->worldCamera = camera;
     auto* scaler = canvasObject->AddComponent<platform::ui::CanvasScaler>();
     scaler->uiScaleMode = platform::ui::ScaleMode::ConstantPixelSize;
     scaler->referenceResolution = {0.01f, 0.01f};

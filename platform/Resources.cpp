@@ -14,6 +14,7 @@ namespace {
 struct State {
     std::map<std::string, std::shared_ptr<GameObject>> templates;
     std::unordered_map<std::type_index, Resources::Loader> loaders;
+    std::vector<std::function<int()>> sweeps;
 };
 State& S() {
     static State s;
@@ -68,18 +69,25 @@ std::shared_ptr<void> Resources::LoadOfType(std::type_index type, const std::str
 
 void Resources::ClearCache() { S().templates.clear(); }
 
+void Resources::AddUnusedSweep(std::function<int()> sweep) { S().sweeps.push_back(std::move(sweep)); }
+
 int Resources::UnloadUnusedAssets() {
-    auto& t = S().templates;
-    int dropped = 0;
-    for (auto it = t.begin(); it != t.end();) {
-        if (it->second.use_count() == 1) {
-            it = t.erase(it);
-            ++dropped;
-        } else {
-            ++it;
+    auto& s = S();
+    int total = 0;
+    for (int freed = 1; freed > 0;) {
+        freed = 0;
+        for (auto it = s.templates.begin(); it != s.templates.end();) {
+            if (it->second.use_count() == 1) {
+                it = s.templates.erase(it);
+                ++freed;
+            } else {
+                ++it;
+            }
         }
+        for (auto& sweep : s.sweeps) freed += sweep();
+        total += freed;
     }
-    return dropped;
+    return total;
 }
 
 }  // namespace platform

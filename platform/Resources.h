@@ -30,8 +30,14 @@ public:
     static std::shared_ptr<void> LoadOfType(std::type_index type, const std::string& path);
 
     static void ClearCache();
-    // Forgets the cached templates that nothing else holds (low memory); returns how many.
+
+    // Frees every cached resource that nothing outside the caches holds any more (assets are destroyed; a
+    // later load reads them again); what a scene object, a material or any other holder still references
+    // stays. Returns how many were freed.
     static int UnloadUnusedAssets();
+    // A cache of loaded resources joins UnloadUnusedAssets: `sweep` frees its unused entries and returns how
+    // many it freed. Sweeps run until none frees anything, so an asset held only by a freed one goes too.
+    static void AddUnusedSweep(std::function<int()> sweep);
 };
 
 }  // namespace platform

@@ -11,6 +11,8 @@
 #include <thread>
 
 #include "frame/Help.h"
+#include "platform/App.h"
+#include "platform/Settings.h"
 
 namespace driver {
 namespace {
@@ -172,6 +174,33 @@ void Runner::Do(const Step& step, const Script& script) {
         const std::string path = Expand(w->path, vars);
         const bool on = w->on;
         WaitFor([&] { return target_.ToggleIsOn(path) == std::optional<bool>(on); }, w->timeout, step.number, Describe(c));
+    } else if (const SaveLoop* l = std::get_if<SaveLoop>(&c)) {
+        SaveLoopStep(*l);
+    } else if (const Reachability* r = std::get_if<Reachability>(&c)) {
+        using platform::NetworkReachability;
+        platform::App::SetInternetReachability(r->network == "none"    ? NetworkReachability::NotReachable
+                                               : r->network == "carrier" ? NetworkReachability::ReachableViaCarrierDataNetwork
+                                                                         : NetworkReachability::ReachableViaLocalAreaNetwork);
+    }
+}
+
+void Runner::SaveLoopStep(const SaveLoop& loop) {
+    // The parts of a profile, so each file is a few kilobytes like a real one.
+    static const char* const kParts[] = {"top",   "bottom",   "shoe",      "head",    "haircut", "eyebrow", "eyeball",
+                                         "glass", "mouth",    "eyeshape",  "eyemakeup", "eyelash", "suit"};
+    std::cout << "script: save loop" << std::endl;
+    for (long long n = 0; loop.rounds == 0 || n < loop.rounds; ++n) {
+        const std::string round = "_" + std::to_string(n);
+        Help::Dictionary profile;
+        for (const std::string part : kParts) {
+            const std::string url = "http://127.0.0.1:8080/packs/female/" + part + "/item" + round;
+            profile["female" + part] = url + "," + url + ",g_" + part + round;
+            profile["female" + part + "color"] = "RGBA(0.392, 0.271, 0.188, 1.000)" + round;
+        }
+        if (!Help::DictionaryToJson(profile)) throw std::runtime_error("Character.json could not be written in round " + std::to_string(n));
+        platform::Settings::SetString("crashTestRound", std::to_string(n));
+        platform::Settings::Save();
+        std::cout << "script: saved " << n << std::endl;
     }
 }
 

@@ -92,6 +92,7 @@ private:
     void Do(const Step& step, const Script& script);
     void Wait(const WaitCall& wait, int stepNumber);
     void KeepDefaultBundles(const std::string& from);
+    void SaveLoopStep(const SaveLoop& loop);
     void RenderUserStep(const RenderUser& r, const std::map<std::string, std::string>& vars, int stepNumber);
     void GestureStep(const Gesture& g);
     // A file name of a step: relative ones are taken from ${output}.

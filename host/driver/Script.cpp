@@ -62,9 +62,9 @@ Command ParseCommand(const json& item, int step) {
     if (!item.is_object() || item.empty()) Fail(step, "each step must be an object with one command");
     static const char* kCommands[] = {"send",      "frames",     "seconds",    "waitCall",       "tree",
                                       "putFile",   "print",      "hostConfig", "defaultBundles", "renderUser",
-                                      "tap",       "setToggle",  "waitObject", "waitToggle",
-                                      "touchTap",  "touchDrag",  "pinch",      "twist",          "screenSize",
-                                      "captureScreen", "trackingTimeline", "microphoneFile"};
+                                      "tap",       "setToggle",  "waitObject", "waitToggle",     "reachability",
+                                      "saveLoop",  "touchTap",   "touchDrag",  "pinch",          "twist",
+                                      "screenSize", "captureScreen", "trackingTimeline", "microphoneFile"};
     std::string command;
     for (const auto& [key, value] : item.items()) {
         for (const char* known : kCommands) {
@@ -190,6 +190,18 @@ Command ParseCommand(const json& item, int step) {
         const double timeout = item.contains("timeout") ? SecondsOf(item["timeout"], step, "timeout") : 10;
         if (command == "waitObject") return WaitObject{pathOf(), flagOf("active", true), timeout};
         return WaitToggle{pathOf(), flagOf("on", true), timeout};
+    }
+    if (command == "saveLoop") {
+        allowOnly({});
+        if (!v.is_number_integer() || v.get<long long>() < 0) Fail(step, "saveLoop takes a whole number of rounds >= 0");
+        return SaveLoop{v.get<long long>()};
+    }
+    if (command == "reachability") {
+        allowOnly({});
+        const std::string network = TextOf(v, step, "reachability");
+        if (network != "none" && network != "local" && network != "carrier")
+            Fail(step, "reachability must be \"none\", \"local\" or \"carrier\"");
+        return Reachability{network};
     }
     if (command == "touchTap") {
         allowOnly({});
@@ -368,6 +380,10 @@ std::string Describe(const Command& command) {
         }
         std::string operator()(const WaitToggle& w) const {
             return "waitToggle " + quote(w.path) + (w.on ? " on" : " off");
+        }
+        std::string operator()(const Reachability& r) const { return "reachability " + r.network; }
+        std::string operator()(const SaveLoop& l) const {
+            return "saveLoop " + (l.rounds ? std::to_string(l.rounds) : std::string("until killed"));
         }
         std::string operator()(const Gesture& g) const {
             std::ostringstream o;

@@ -40,6 +40,12 @@
 //                                         as for waitCall (waitToggle too)
 //   {"waitToggle": "Canvas/.../g_hair_a083", "on": true, "timeout": 10}
 //                                         run frames until that active object's toggle is on (or off)
+//   {"reachability": "none"}              the device's network from now on: "none", "local" (Wi-Fi or LAN,
+//                                         the start value) or "carrier" (mobile data)
+//   {"saveLoop": 0}                       the crash test's writer: round n = 0, 1, ... writes Character.json
+//                                         the way the editor's OK does (every part value ends in "_<n>") and
+//                                         the setting "crashTestRound" = n, then prints `script: saved <n>`;
+//                                         a number > 0 stops after that many rounds, 0 runs until killed
 //
 // Touches at screen positions (pixels from the bottom-left, as the engine's input reports them), one
 // frame per touch change (TouchGestures.h): every finger begins, moves, ends, and a frame without touches follows.
@@ -126,6 +132,13 @@ struct WaitToggle {
     double timeout = 10;
 };
 
+struct Reachability {
+    std::string network;  // "none", "local" or "carrier"
+};
+struct SaveLoop {
+    long long rounds = 0;  // 0: until the process is killed
+};
+
 enum class GestureKind { Tap, Drag, Pinch, Twist };
 struct Gesture {
     GestureKind kind = GestureKind::Tap;
@@ -149,8 +162,8 @@ struct MicrophoneFile {
 };
 
 using Command = std::variant<Send, Frames, Seconds, WaitCall, Tree, PutFile, Print, HostConfig, DefaultBundles, RenderUser,
-                             Tap, SetToggle, WaitObject, WaitToggle, Gesture, ScreenSize, CaptureScreen, TrackingTimeline,
-                             MicrophoneFile>;
+                             Tap, SetToggle, WaitObject, WaitToggle, Reachability, SaveLoop, Gesture, ScreenSize,
+                             CaptureScreen, TrackingTimeline, MicrophoneFile>;
 
 struct Step {
     int number = 0;  // 1-based, for messages

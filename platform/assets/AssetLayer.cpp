@@ -95,10 +95,28 @@ std::vector<uint8_t> ReadAll(const std::string& file) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Built-in resources are cached for the run (one object per path and type), like the templates.
+// Built-in resources are cached (one object per path and type), like the templates, until nothing else
+// holds them when unused assets are unloaded.
 template <class T>
 std::shared_ptr<void> Cached(const std::string& path, const std::function<std::shared_ptr<T>(const std::string&)>& make) {
     static std::map<std::string, std::shared_ptr<T>> cache;
+    static const bool swept = [] {
+        Resources::AddUnusedSweep([] {
+            int freed = 0;
+            for (auto it = cache.begin(); it != cache.end();) {
+                if (it->second.use_count() == 1 || !it->second->alive()) {
+                    it->second->Destroy();
+                    it = cache.erase(it);
+                    ++freed;
+                } else {
+                    ++it;
+                }
+            }
+            return freed;
+        });
+        return true;
+    }();
+    (void)swept;
     if (auto it = cache.find(path); it != cache.end() && it->second->alive()) return it->second;
     auto v = make(path);
     if (v) cache[path] = v;

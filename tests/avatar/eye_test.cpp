@@ -146,6 +146,93 @@ TEST_F(EyeTest, AFailedMakeupLoadKeepsTheShownMakeupLoaded) {
     EXPECT_FALSE(shown->alive());
 }
 
+// A, then B, then A again: B releases A's textures, and A's second time must show A, loaded again, not the
+// released textures of A's first load.
+TEST_F(EyeTest, TheFirstItemChosenAgainAfterAnotherShowsAgain) {
+    struct Case {
+        const char* name;
+        AssetType type;
+        bool makeupPack;  // else a texture pack
+        // The texture the item puts on the avatar.
+        std::shared_ptr<platform::Texture2D> (*shown)(const Avatar&);
+    };
+    const Case cases[] = {
+        {"makeup", AssetType::eyemakeup, true,
+         [](const Avatar& a) { return ShownEye(a) ? ShownEye(a)->sharedMaterial()->GetTexture("_EyeMakeup") : nullptr; }},
+        {"mouth", AssetType::mouth, false,
+         [](const Avatar& a) { return a.R("Head")->sharedMaterial()->GetTexture("_Mouth"); }},
+        {"lash", AssetType::eyelash, false,
+         [](const Avatar& a) {
+             std::shared_ptr<platform::Texture2D> tex;
+             for (auto* r : a.updaters.at("eyeshape")->gameObject()->GetComponentsInChildren<SkinnedMeshRenderer>())
+                 if (r->sharedMaterial() && r->sharedMaterial()->shaderName() == "Unlit/Transparent")
+                     tex = r->sharedMaterial()->mainTexture();
+             return tex;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Avatar a = Started(true);
+        EyeShapePack("shapeABA", "shapeABA", 1);
+        ASSERT_TRUE(Assemble(a.character, AssetType::eyeshape, "shapeABA", "shapeABA", "female"));
+        const std::string A = std::string(c.name) + "A", B = std::string(c.name) + "B";
+        if (c.makeupPack) {
+            MakeupPack(A, A, 2);  // variant 1 (this eye shape's) has red 101
+            MakeupPack(B, B, 2);
+        } else {
+            TexturePack(A, A, 101, 0, 0);
+            TexturePack(B, B, 50, 0, 0);
+        }
+        ASSERT_TRUE(Assemble(a.character, c.type, A, A, "female"));
+        auto first = c.shown(a);
+        ASSERT_TRUE(first);
+        const std::string firstName = first->name;
+        EXPECT_EQ(first->GetPixel(0, 0).r, 101);
+        ASSERT_TRUE(Assemble(a.character, c.type, B, B, "female"));
+        ASSERT_TRUE(c.shown(a));
+        EXPECT_NE(c.shown(a)->name, firstName);
+        EXPECT_FALSE(first->alive()) << "B releases what only A used";
+        ASSERT_TRUE(Assemble(a.character, c.type, A, A, "female"));
+        auto again = c.shown(a);
+        ASSERT_TRUE(again);
+        EXPECT_TRUE(again->alive()) << "A shows released textures";
+        EXPECT_EQ(again->name, firstName);
+        EXPECT_EQ(again->GetPixel(0, 0).r, 101);
+        platform::DestroyImmediate(a.character->gameObject());
+    }
+}
+
+// A manifest load task that completes with a make-up record applies its variant for the eye shape; one with
+// anything else is refused with its error line.
+TEST_F(EyeTest, ACompletedMakeupLoadTaskAppliesItsMakeup) {
+    Avatar a = Started(true);
+    EyeShapePack("shapeT", "shapeT", 1);
+    ASSERT_TRUE(Assemble(a.character, AssetType::eyeshape, "shapeT", "shapeT", "female"));
+    auto* mk = a.Up<EyeMakeupUpdater>("eyemakeup");
+    auto v0 = std::make_shared<platform::Texture2D>(1, 1), v1 = std::make_shared<platform::Texture2D>(1, 1);
+
+    auto wrong = std::make_shared<ManifestLoadTask>();
+    wrong->assetID = "assets/female/eyemakeup/wrong";
+    wrong->success = true;
+    wrong->mainAsset = v0;
+    mk->SetUpdating(true);
+    mk->OnLoadComplete(wrong, true);
+    EXPECT_EQ(log.Count(platform::LogLevel::Error, "Asset is not EyeMakeupAsset"), 1);
+    EXPECT_FALSE(mk->eyeMakeupAsset);
+
+    auto task = std::make_shared<ManifestLoadTask>();
+    task->assetID = "assets/female/eyemakeup/m1";
+    task->success = true;
+    task->eyeMakeup = std::make_shared<Tavimo::Resources::EyeMakeupAsset>();
+    task->eyeMakeup->textures = {v0, v1};
+    mk->OnLoadComplete(task, true);
+    EXPECT_EQ(log.Count(platform::LogLevel::Error, "Asset is not EyeMakeupAsset"), 1);
+    EXPECT_EQ(mk->eyeMakeupAsset, task->eyeMakeup);
+    EXPECT_FALSE(mk->updating());
+    ASSERT_TRUE(ShownEye(a));
+    EXPECT_EQ(ShownEye(a)->sharedMaterial()->GetTexture("_EyeMakeup"), v1);
+}
+
 TEST_F(EyeTest, EyelashGoesOnTheLashMeshButNeverOnAMeshUpdatersObject) {
     Avatar a = Started(true);
     // A transparent garment with its own mesh updater comes first in hierarchy order.

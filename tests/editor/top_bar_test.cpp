@@ -193,6 +193,38 @@ TEST_F(TopBarTest, BackOnAnExistingAvatarCancelsAndLeaves) {
     EXPECT_FALSE(std::filesystem::exists(UserJson()));
 }
 
+// An edit ended with OK is kept: a later edit ended with Back goes back to the profile after the first
+// edit, not to the one before it; Back without an OK before restores the profile from before the edit.
+TEST_F(TopBarTest, BackAfterAnOkEditRestoresTheProfileOfThatEdit) {
+    using Tavimo::Resources::CharacterProfile;
+    auto haircut = [] {
+        const auto* f = CharacterProfile::instance().GetSelectedFeature(AssetType::haircut);
+        return f ? f->assetID : std::string("<none>");
+    };
+    const std::string before = haircut();
+    StartEditor(0);
+    CharacterProfile::instance().UpdateSelectedFeature(AssetType::haircut, "assets/female/haircut/first");
+    bar->OnOK();
+    EXPECT_FALSE(CharacterProfile::isModifying());
+    EXPECT_FALSE(CharacterProfile::hasSavedCopy()) << "OK ends the modification";
+    platform::DestroyImmediate(bar->gameObject());
+    Frames(2);
+
+    StartEditor(0);
+    ASSERT_TRUE(CharacterProfile::isModifying());
+    CharacterProfile::instance().UpdateSelectedFeature(AssetType::haircut, "assets/female/haircut/second");
+    bar->OnBack();
+    EXPECT_EQ(haircut(), "assets/female/haircut/first");
+    platform::DestroyImmediate(bar->gameObject());
+    Frames(2);
+
+    StartEditor(0);
+    CharacterProfile::instance().UpdateSelectedFeature(AssetType::haircut, "assets/female/haircut/third");
+    bar->OnBack();
+    EXPECT_EQ(haircut(), "assets/female/haircut/first");
+    EXPECT_NE(before, "assets/female/haircut/first");
+}
+
 // OK without an avatar under either anchor does nothing.
 TEST_F(TopBarTest, OkWithoutAnAvatarDoesNothing) {
     StartEditor(0);

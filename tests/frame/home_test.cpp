@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "../platform/EngineFixture.h"
 #include "assets/AssetUtils.h"
 #include "assets/ResLoader.h"
@@ -15,8 +17,12 @@
 #include "frame/Singletons.h"
 #include "frame/SystemBoot.h"
 #include "platform/Object.h"
+#include "platform/Resources.h"
+#include "platform/SceneData.h"
 #include "platform/Settings.h"
+#include "platform/assets/AssetTypes.h"
 #include "platform/assets/Pack.h"
+#include "platform/ui/Graphics.h"
 #include "support/HostPlugin.h"
 
 using namespace platform;
@@ -370,4 +376,102 @@ TEST_F(HomeAssetsTest, BundleFolderIsSearchedAndEverySceneLoadEmptiesTheAssetCac
     ASSERT_TRUE(again);
     EXPECT_NE(again, notes);
     EXPECT_EQ(again->text, "notes");
+}
+
+// After a scene load, a built-in resource that nothing holds any more is unloaded (a later load reads it
+// afresh); one that a permanent object or any other holder still references stays the same object.
+TEST_F(HomeAssetsTest, EverySceneLoadUnloadsTheResourcesNothingReferences) {
+    Engine::StepFrames(20);
+    std::weak_ptr<JsonAsset> unused = Resources::Load<JsonAsset>("DefaultProfiles/female");
+    auto held = Resources::Load<JsonAsset>("DefaultProfiles/male");
+    auto* keeper = GameObject::Create("keeper");
+    DontDestroyOnLoad(keeper);
+    auto* image = keeper->AddComponent<ui::RawImage>();
+    image->texture = Resources::Load<Texture2D>("Sprites/Editor/DownloadBadgeBG");
+    ASSERT_FALSE(unused.expired()) << "the resource cache holds it until the load";
+    ASSERT_TRUE(held && image->texture);
+
+    Home::instance()->LoadScene("Character Setup");
+    Engine::StepFrames(20);
+    ASSERT_EQ(host->Count("host: _loadSceneComplete(\"Character Setup\")"), 1);
+    EXPECT_TRUE(unused.expired());
+    EXPECT_TRUE(held->alive());
+    EXPECT_EQ(Resources::Load<JsonAsset>("DefaultProfiles/male"), held);
+    ASSERT_TRUE(image->texture);
+    EXPECT_TRUE(image->texture->alive());
+    EXPECT_EQ(Resources::Load<Texture2D>("Sprites/Editor/DownloadBadgeBG"), image->texture);
+    auto again = Resources::Load<JsonAsset>("DefaultProfiles/female");
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->alive());
+    EXPECT_EQ(again->data.value("sex", -1), 0);
+}
+
+namespace {
+struct FocusProbe : Component {
+    std::vector<std::string> seen;
+};
+}  // namespace
+
+// Scene data binds listeners to Home's focus event; code adds its own; both hear the flag.
+TEST_F(EngineTest, HomeFocusEventIsBoundFromSceneData) {
+    App::SetInstallDataPath(TAVIMO_DATA_DIR);
+    SystemBoot::RegisterAll();
+    TypeRegistry::Register<FocusProbe>("FocusProbe")
+        .Method("Focus", std::function<void(FocusProbe&, const std::string&)>(
+                             [](FocusProbe& p, const std::string& a) { p.seen.push_back(a); }));
+    const char* kScene = R"({"objects":[
+        {"name":"Probe","components":[{"type":"FocusProbe","id":1}]},
+        {"name":"Home","components":[{"type":"Home","fields":{
+            "onFocus":[{"target":{"ref":1},"method":"Focus"},{"target":{"ref":1},"method":"Focus","argument":"fixed"}]}}]}]})";
+    LogCapture log;
+    auto roots = SceneData::Instantiate(Json::parse(kScene));
+    ASSERT_EQ(roots.size(), 2u);
+    auto* probe = roots[0]->GetComponent<FocusProbe>();
+    auto* home = roots[1]->GetComponent<Home>();
+    ASSERT_TRUE(probe && home);
+    EXPECT_EQ(home->onFocus.GetPersistentEventCount(), 2);
+    std::vector<bool> code;
+    const auto token = home->onFocus.Subscribe([&](bool f) { code.push_back(f); });
+    EXPECT_EQ(home->onFocus.Count(), 1);
+    home->onFocus.Invoke(true);
+    home->onFocus.Invoke(false);
+    EXPECT_EQ(probe->seen, (std::vector<std::string>{"True", "fixed", "False", "fixed"}));
+    EXPECT_EQ(code, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(home->onFocus.Unsubscribe(token));
+    home->onFocus.Invoke(true);
+    EXPECT_EQ(code.size(), 2u) << "an unsubscribed listener hears nothing";
+    EXPECT_EQ(home->onFocus.Count(), 0);
+    EXPECT_EQ(log.Count(LogLevel::Error, "onFocus"), 0);
+}
+
+// A run killed while writing Character.json leaves "Character.json.tmp-<pid>-<n>" in the user-info folder;
+// the next start removes those and nothing else of that folder.
+TEST_F(EngineTest, StartRemovesStaleProfileTemporariesOnly) {
+    App::SetInstallDataPath(TAVIMO_DATA_DIR);
+    HostPlugin host;
+    ASSERT_TRUE(host.Configure({{"root", (dir_ / "host").string()}}));
+    const std::filesystem::path user = dir_ / "host" / "userinfo";
+    std::filesystem::create_directories(user);
+    struct Case {
+        std::string name;
+        bool removed;
+    };
+    const std::vector<Case> cases = {
+        {"Character.json.tmp-4242-123456789", true},
+        {"Character.json.tmp-1-0", true},
+        {"Character.json", false},
+        {"Character.json.tmp-", false},
+        {"Character.json.tmp-4242", false},
+        {"Character.json.tmp-4242-12x", false},
+        {"Character.json.tmp-abc-1", false},
+        {"Character.json.tmp-" + std::to_string(::getpid()) + "-7", false},  // this process's own write
+        {"Other.json.tmp-4242-1", false},
+        {"notes.txt", false},
+        {"xCharacter.json.tmp-4242-1", false},
+    };
+    for (const Case& c : cases) std::ofstream(user / c.name) << "x";
+    std::filesystem::create_directories(user / "Character.json.tmp-5-5");  // a folder is never ours
+    ASSERT_TRUE(SystemBoot::Start());
+    for (const Case& c : cases) EXPECT_EQ(std::filesystem::exists(user / c.name), !c.removed) << c.name;
+    EXPECT_TRUE(std::filesystem::is_directory(user / "Character.json.tmp-5-5"));
 }

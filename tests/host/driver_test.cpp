@@ -224,6 +224,55 @@ TEST_F(DriverTest, RealTimeRunsOnTheWallClock) {
     EXPECT_GE(wall, 0.19);
 }
 
+// The reachability step sets the device's network; the network watch of a scene reports it the next frame.
+TEST_F(DriverTest, ReachabilityStepSetsTheDevicesNetwork) {
+    Write(dir / "install" / "scenes" / "Home.json",
+          R"({"objects":[{"name":"Net","id":1,"components":[{"type":"NetWorkCheck","id":2}]}]})");
+    struct Case {
+        std::string network;
+        int status;
+    };
+    const Case cases[] = {{"none", 0}, {"carrier", 2}, {"local", 1}};
+    json steps = json::array({{{"frames", 1}}, {{"tree", "Net"}}});
+    for (const Case& c : cases) {
+        steps.push_back({{"reachability", c.network}});
+        steps.push_back({{"frames", 1}});
+        steps.push_back({{"tree", "Net"}});
+    }
+    Outcome r = Script(steps, {"--no-server"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<int> seen;
+    for (const std::string& line : Lines(r.out)) {
+        const auto at = line.find("lastNetWorkStatus=");
+        if (at != std::string::npos) seen.push_back(std::atoi(line.c_str() + at + 18));
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 0, 2, 1})) << r.out;
+
+    Outcome bad = Script({{{"reachability", "wifi"}}}, {"--no-server"});
+    EXPECT_EQ(bad.code, 2);
+    ExpectOneLineReason(bad, "reachability must be");
+}
+
+// The save loop writes Character.json and the setting once a round and says so after each round.
+TEST_F(DriverTest, SaveLoopWritesTheProfileAndSaysEachRound) {
+    Outcome r = Script({{{"saveLoop", 3}}}, {"--no-server", "--data-root", (dir / "root").string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> said;
+    for (const std::string& line : Lines(r.out))
+        if (line.rfind("script: saved ", 0) == 0) said.push_back(line.substr(14));
+    EXPECT_EQ(said, (std::vector<std::string>{"0", "1", "2"}));
+    const json profile = json::parse(ReadAll(dir / "root" / "host" / "userinfo" / "Character.json"));
+    ASSERT_TRUE(profile.is_object());
+    EXPECT_EQ(profile.size(), 26u);
+    EXPECT_EQ(profile["femalehaircut"], "http://127.0.0.1:8080/packs/female/haircut/item_2,"
+                                        "http://127.0.0.1:8080/packs/female/haircut/item_2,g_haircut_2");
+    for (const json& bad : {json(-1), json("3"), json(1.5)}) {
+        Outcome refused = Script({{{"saveLoop", bad}}}, {"--no-server"});
+        EXPECT_EQ(refused.code, 2) << bad.dump();
+        ExpectOneLineReason(refused, "saveLoop takes a whole number");
+    }
+}
+
 TEST_F(DriverTest, PutFileAndTreeUseTheHostFolders) {
     Write(dir / "profile.json", "{\"femalehaircut\":\"h01\"}");
     Write(dir / "host.json", R"({"userInfoFolder": "people/me", "did": "dev-9"})");

@@ -149,7 +149,10 @@ TEST_F(CameraRecorderTest, CurrentCameraIsOpaqueWhiteWithAnOverlay) {
     EXPECT_EQ(cam->backgroundColor.r, 1.0f);
     Transform* canvas = rec->transform()->Find("Canvas");
     ASSERT_TRUE(canvas);
-    EXPECT_TRUE(canvas->gameObject()->GetComponent<ui::Canvas>());
+    auto* overlay = canvas->gameObject()->GetComponent<ui::Canvas>();
+    ASSERT_TRUE(overlay);
+    EXPECT_EQ(overlay->renderMode, ui::RenderMode::ScreenSpaceCamera);
+    EXPECT_EQ(overlay->worldCamera, cam) << "a screen-space-camera canvas without its camera draws nowhere";
     EXPECT_TRUE(canvas->Find("Image"));
 }
 

@@ -310,6 +310,9 @@ TEST_F(GifGeneratorTest, PreparationFailuresTellTheHostInTheirOrder) {
         {"plain_scenario", "128", {"_unityReloadData()", "_margeGifFromNativeError(MargeGifFromNative mRecordingScenario == null)"}},
         {"no_recorder", "128", {"_margeGifFromNativeError(MargeGifFromNative cameraRecorder == null)", "_unityReloadData()"}},
         {"gif_one_second", "12a", {"_margeGifFromNativeError(MargeGifFromNative frame size is not valid)", "_unityReloadData()"}},
+        // Frame sides above 4096 are refused before any memory is taken for them, as is a side of 0.
+        {"gif_one_second", "4097", {"_margeGifFromNativeError(MargeGifFromNative frame size is not valid)", "_unityReloadData()"}},
+        {"gif_one_second", "0", {"_margeGifFromNativeError(MargeGifFromNative frame size is not valid)", "_unityReloadData()"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pack);
@@ -433,6 +436,43 @@ TEST_F(GifGeneratorTest, TheDeveloperToolMakesTheFirstPoseOfEveryTemplate) {
     EXPECT_EQ(Texts("_unityReloadData"), (std::vector<std::string>{Out() + "gif/dev_a", Out() + "gif/dev_b"}));
     for (const std::string name : {"dev_a", "dev_b"}) EXPECT_TRUE(fs::is_regular_file(Out() + "gif/" + name + "/0.png")) << name;
     EXPECT_TRUE(Texts("_margeGifFromNativeError").empty());
+}
+
+// The tool goes through the whole pack: one still (0.png only) per template, each folder announced in pack
+// order once its still is written; other assets of the pack are passed over; the generator stays busy (a GIF
+// request is refused) until the last still, and the total time is logged once.
+TEST_F(GifGeneratorTest, TheDeveloperToolGoesThroughEveryTemplateOneStillEach) {
+    LogCapture log;
+    PackWriter w;
+    std::string why;
+    const std::vector<std::string> names = {"dev_c", "dev_a", "dev_b"};
+    for (const std::string& name : names) {
+        auto glb = ExportGlb(GifTemplate(name, 1.0f), &why);
+        ASSERT_FALSE(glb.empty()) << why;
+        w.Add(name, AssetKind::GameObject, name + ".glb", glb);
+        if (name == "dev_a") w.Add("notes", AssetKind::TextAsset, "notes.txt", std::string("not a template"));
+    }
+    ASSERT_TRUE(w.WriteFile((dir_ / "packs" / "dev3").string(), &why)) << why;
+    UsePack("dev3");
+    gen_->creatAnimationPng("");
+    ASSERT_TRUE(Engine::StepUntil([&] { return !host_.CallsOf("_unityReloadData").empty(); }, 200));
+    EXPECT_TRUE(gen_->mGifIsGeneratoring) << "more templates are queued";
+    gen_->MargeGifFromNative("busy");
+    EXPECT_EQ(Texts("_margeGifFromNativeError"), (std::vector<std::string>{"MargeGifFromNative Gif Rending now .."}));
+    ASSERT_TRUE(Engine::StepUntil([&] { return !gen_->mGifIsGeneratoring; }, 400));
+    Engine::StepFrames(5);
+    std::vector<std::string> folders;
+    for (const std::string& name : names) folders.push_back(Out() + "gif/" + name);
+    EXPECT_EQ(Texts("_unityReloadData"), folders);
+    for (const std::string& folder : folders) {
+        std::set<std::string> files;
+        for (const auto& e : fs::directory_iterator(folder)) files.insert(e.path().filename().string());
+        EXPECT_EQ(files, (std::set<std::string>{"0.png"})) << folder;
+        DecodedImage img;
+        ASSERT_TRUE(DecodeImage(ReadFile(folder + "/0.png"), img)) << folder;
+        EXPECT_EQ(img.width, kSide);
+    }
+    EXPECT_EQ(log.Count("渲染单帧总共花费"), 1);
 }
 
 }  // namespace
