@@ -3,6 +3,7 @@
 #include "assets/AssetUtils.h"
 #include "assets/ResLoader.h"
 #include "assets/ResourceManager.h"
+#include "assets/VersionCheck.h"
 #include "frame/FrameServices.h"
 
 namespace AssetsBoot {
@@ -10,6 +11,7 @@ namespace AssetsBoot {
 void Register() {
     QFrame::ResourceManager::Register();
     QFrame::ResLoader::Register();
+    VersionCheck::Register();
     FrameServices::clearAssetPackCache = [](bool unloadAll) {
         QFrame::ResourceManager::ClearCache(unloadAll);
     };

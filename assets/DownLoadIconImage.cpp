@@ -69,6 +69,8 @@ bool Contains(const std::vector<std::string>& list, const std::string& name) {
     return std::find(list.begin(), list.end(), name) != list.end();
 }
 
+}  // namespace
+
 std::shared_ptr<platform::Texture2D> DefaultIconFor(const platform::Component& cell, Sex sex) {
     platform::Transform* parent = cell.transform()->parent();
     platform::GameObject* from = parent ? parent->gameObject() : cell.gameObject();
@@ -79,8 +81,6 @@ std::shared_ptr<platform::Texture2D> DefaultIconFor(const platform::Component& c
     // The built-in default icons, when the page gives none.
     return platform::Resources::Load<platform::Texture2D>(std::string("Icons/") + (sex == Sex::male ? "male" : "female") + "_defaultIcon");
 }
-
-}  // namespace
 
 void DownLoadIconImage::Register() {
     platform::TypeRegistry::Register<DownLoadIconImage>("DownLoadIconImage")
@@ -122,7 +122,11 @@ void DownLoadIconImage::StopListeningForNetwork() {
     netToken_ = 0;
 }
 
-std::string DownLoadIconImage::IconFilePath() const { return Help::GetBodyABSaveFolder() + Help::StringToHashCode(imageUrl); }
+std::string DownLoadIconImage::IconFilePath() const {
+    // Without a bundle folder the icon is shown but not kept.
+    const std::string folder = Help::GetBodyABSaveFolder();
+    return folder.empty() ? "" : folder + Help::StringToHashCode(imageUrl);
+}
 
 void DownLoadIconImage::StartDownImage() {
     if (!IconRawImage || imageUrl.empty()) return;

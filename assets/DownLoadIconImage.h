@@ -49,6 +49,10 @@ private:
     std::weak_ptr<DownLoadAssetTypeBundle> self_;
 };
 
+// The default icon of that sex for an editor cell: the one of the grid holding the cell (a feature page or a
+// suit list), else the built-in one.
+std::shared_ptr<platform::Texture2D> DefaultIconFor(const platform::Component& cell, Tavimo::Resources::Sex sex);
+
 class DownLoadIconImage : public platform::Component {
 public:
     platform::Ref<platform::ui::RawImage> IconRawImage;

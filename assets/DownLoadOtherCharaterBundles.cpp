@@ -60,6 +60,11 @@ void DownLoadOtherCharaterBundles::DownLoadOrCopyAssetBundle(const Dictionary* o
     iDownloadStartCount = 0;
     waitingFor_.clear();
     if (!otherDictionary) return;
+    if (Help::GetBodyABSaveFolder().empty()) {
+        // No bundle folder (logged): no part can be on the device or saved, so the run fails.
+        HomeNative::_unityDownloadDataStatus("failure");
+        return;
+    }
 
     for (const auto& [key, value] : *otherDictionary) {
         if (Contains(key, "color")) continue;

@@ -18,6 +18,8 @@
 #include "platform/App.h"
 #include "platform/Log.h"
 #include "platform/Settings.h"
+#include "platform/assets/Texture.h"
+#include "platform/assets/Pack.h"
 
 namespace fs = std::filesystem;
 using platform::HttpEndState;
@@ -74,7 +76,8 @@ struct State {
     platform::HttpId running = 0;                                // the transfer that set it
     SaveResultAction mSaveResult;
     DownloadProgressAction mDownloadProgress;
-    bool rootRead = false;
+    bool rootUsable = false;      // the host gave an API root that is an HTTP URL
+    bool fallbackLogged = false;  // the built-in root's use is logged once per run
 };
 
 State& S() {
@@ -199,6 +202,8 @@ void ProcessFragments(Download& d, std::vector<std::string>& fragments) {
         Settings::SetInt(d.ProgressKey(), count);
         // Without a content length there is no share to report.
         if (total <= 0) continue;
+        // A cell takes the whole length as a finished download: that report waits for the file's check (OnEnd).
+        if (d.mode == ProgessType::fulldose && count >= total) continue;
         float value = static_cast<float>(count) / static_cast<float>(total);
         Help::DebugLog(QFrame::Format("NetworkService::ProcessFragments {0} progress {1}", d.saveName, value));
         RouteProgress(d.url, d.progress, value, d.forOther);
@@ -214,6 +219,16 @@ const std::string* SuitArchiveValue(const std::any& requestPar) {
     return nullptr;
 }
 
+bool IsZipName(const std::string& name) {
+    return name.size() > 4 && name.compare(name.size() - 4, 4, ".zip") == 0;
+}
+
+// A suit archive ("<name>.zip") must open as a zip; every other download is an asset pack and must open as one.
+bool OpensAsWhatItClaims(const std::string& file, const std::string& saveName, std::string& why) {
+    if (IsZipName(saveName)) return Help::ZipUnpacks(file, &why);
+    return platform::AssetPack::OpenFile(file, &why) != nullptr;
+}
+
 // The finished body: unpack a suit archive of another user's avatar, else move the file into place.
 std::string Place(Download& d) {
     const std::string partial = d.PartialFile();
@@ -227,6 +242,13 @@ std::string Place(Download& d) {
         if (Help::Unzip(partial, folder) == 1) return Help::SUCCES;
         std::error_code ec;
         fs::remove_all(folder, ec);
+        return Help::Fail;
+    }
+    // A body that is not what its name says (an HTML page, a cut-short archive) never gets the final name.
+    std::string why;
+    if (!OpensAsWhatItClaims(partial, d.saveName, why)) {
+        platform::Log::Error("NetworkService::DownLoadFile " + d.url + " is not a usable " +
+                             (IsZipName(d.saveName) ? "zip" : "asset pack") + ", deleted: " + why);
         return Help::Fail;
     }
     try {
@@ -288,6 +310,8 @@ void OnEnd(Download& d, platform::HttpExchange& x) {
         Settings::DeleteKey(d.LengthKey());
         Settings::DeleteKey(d.ProgressKey());
         Settings::Save();
+        // The whole-length report of a placed file (also when the reply gave no length); never for a failure.
+        if (d.mode == ProgessType::fulldose && m.texts[Help::RESULT] == Help::SUCCES) RouteProgress(d.url, d.progress, 1.0f, d.forOther);
         RouteResult(&d.url, d.saveResult, m, d.forOther);
     } else {
         DeleteFile(d.PartialFile());
@@ -315,9 +339,10 @@ void NetworkService::Install() {
     Help::baseUrlSink = [](const std::string& url) {
         if (url.rfind("http", 0) == 0) {
             TavimoInterface::BaseURL = url;
+            S().rootUsable = true;
         } else {
-            platform::Log::Warning("NetworkService the host's API root '" + url + "' is not an HTTP URL; keeping " +
-                                   TavimoInterface::BaseURL);
+            Help::DebugLog("NetworkService the host's API root '" + url + "' is not an HTTP URL; keeping " +
+                           TavimoInterface::BaseURL);
         }
     };
     FrameServices::cancelDownloads = [] { CancalRequest(); };
@@ -331,13 +356,19 @@ void NetworkService::Reset() {
 std::string NetworkService::getRequestUrl(const std::string& url) {
     if (url.rfind("http", 0) == 0) return url;
     State& s = S();
-    if (!s.rootRead) {
-        s.rootRead = true;
+    // The host may know its root only later: it is asked again at each call until it gives a usable one.
+    if (!s.rootUsable) {
         Install();
+        std::string why;
         try {
             Help::GetRootUrl();
         } catch (const std::exception& e) {
-            platform::Log::Warning(std::string("NetworkService cannot read the API root: ") + e.what());
+            why = std::string(": ") + e.what();
+        }
+        if (!s.rootUsable && !s.fallbackLogged) {
+            s.fallbackLogged = true;
+            platform::Log::Error("NetworkService the host gave no usable API root (_getRootUrl)" + why +
+                                 "; the built-in root " + TavimoInterface::BaseURL + " serves until it does");
         }
     }
     return TavimoInterface::BaseURL + url;
@@ -377,6 +408,7 @@ void NetworkService::PostHttpRequest(const std::string& requestUrl, const QFrame
     }
     platform::HttpRequest request;
     request.method = platform::HttpMethod::Post;
+    request.timeoutMs = requestTimeoutMs;
     request.url = getRequestUrl(requestUrl);
     Help::DebugLog("NetworkService::PostHttpRequest url: " + request.url);
     AddFieldToRequest(requestDic, request);
@@ -408,7 +440,7 @@ void NetworkService::OnRequestFinished(platform::HttpExchange& x) {
         fail(body);
         return;
     }
-    QFrame::OrderedJson reply = QFrame::OrderedJson::parse(body, nullptr, false);
+    QFrame::OrderedJson reply = QFrame::Json::ParseOrDiscarded(body);
     auto malformed = [&](const std::string& why) {
         std::string text = "Malformed reply from " + x.request.url + ": " + why;
         platform::Log::Error("NetworkService::OnRequestFinished " + text);
@@ -424,6 +456,91 @@ void NetworkService::OnRequestFinished(platform::HttpExchange& x) {
         if (!reply.contains("err_msg")) return malformed("no \"err_msg\"");
         fail(QFrame::Json::ValueText(reply["err_msg"]));
     }
+}
+
+// ---------------------------------------------------------------- image download
+
+namespace {
+
+const std::string kImageFailText = "图片下载失败";
+
+// The cache file of an image URL, or "" when the folder cannot hold one.
+std::string ImageCacheFile(const std::string& folder, const std::string& url) {
+    if (folder.empty() || folder.front() != '/') return "";
+    return folder + "/" + Help::StringToHashCode(url);
+}
+
+}  // namespace
+
+bool NetworkService::LoadExistsImageWithPath(const std::string& imagePath, platform::Texture2D& texture) {
+    const auto started = std::chrono::steady_clock::now();
+    const std::vector<std::uint8_t> bytes = Utils::FileUtility::ReadBytes(imagePath);
+    if (bytes.empty() || !texture.LoadImage(bytes)) return false;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    Help::DebugLog("IO加载用时:" + QFrame::ToText(seconds));
+    return true;
+}
+
+void NetworkService::ImageDownLoad(const std::string& requestUrl, const QFrame::StringMap*,
+                                   ImageDownLoadResultAction CallBackImageDownLoadResult,
+                                   std::shared_ptr<platform::Texture2D> currTexture, const std::string& saveImgPath) {
+    auto answer = [&](const std::string& key, const std::string& value) {
+        if (CallBackImageDownLoadResult) CallBackImageDownLoadResult(QFrame::StringMap{{key, value}});
+    };
+    const std::string url = getRequestUrl(requestUrl);
+    const std::string cache = ImageCacheFile(saveImgPath, url);
+    if (!currTexture) {
+        platform::Log::Error("NetworkService::ImageDownLoad no texture for " + url);
+        return answer(Help::RESULT, kImageFailText);
+    }
+    if (!cache.empty() && Utils::FileUtility::Exists(cache)) {
+        if (LoadExistsImageWithPath(cache, *currTexture)) return answer(TavimoInterface::REQUESTRS, "1");
+        // A damaged cache file would fail every later call: it goes, and the image is fetched again.
+        platform::Log::Error("NetworkService::ImageDownLoad cached image is not an image, fetched again: " + cache);
+        std::error_code ec;
+        fs::remove(cache, ec);
+    }
+    if (!Help::checkNetworkReachability()) return answer(TavimoInterface::ERRORMESSAGE, "无网络，请检查网络连接");
+    platform::HttpRequest request;
+    request.url = url;
+    request.timeoutMs = requestTimeoutMs;
+    RequestRecord record;
+    record.CallBackImageDownLoadResult = std::move(CallBackImageDownLoadResult);
+    record.imageSavePath = saveImgPath;
+    record.currTexture = std::move(currTexture);
+    request.userData = std::move(record);
+    platform::HttpCallbacks callbacks;
+    callbacks.onEnd = [](platform::HttpExchange& x) { ImageDownloaded(x); };
+    platform::HttpClient::Send(std::move(request), std::move(callbacks));
+}
+
+void NetworkService::ImageDownloaded(platform::HttpExchange& x) {
+    const auto* record = std::any_cast<RequestRecord>(&x.request.userData);
+    if (!record) return;
+    auto answer = [&](const std::string& key, const std::string& value) {
+        if (record->CallBackImageDownLoadResult) record->CallBackImageDownLoadResult(QFrame::StringMap{{key, value}});
+    };
+    if (x.result.state != HttpEndState::Finished || !x.response) {
+        platform::Log::Error("NetworkService::ImageDownloaded " + x.request.url + " " + EndStateText(x.result.state, x.result.error));
+        return answer(Help::RESULT, kImageFailText);
+    }
+    const std::string& body = x.result.body;
+    if (!x.response->IsSuccess()) {
+        platform::Log::Error(QFrame::Format(
+            "NetworkService::ImageDownloaded Request finished Successfully, but the server sent an error. Status Code: {0}-{1} Message: {2}",
+            x.response->statusCode, x.response->message, body.substr(0, kErrorBodyLimit)));
+        return answer(Help::RESULT, kImageFailText);
+    }
+    const std::vector<std::uint8_t> bytes(body.begin(), body.end());
+    if (!x.result.streamFinished || !record->currTexture || !record->currTexture->LoadImage(bytes)) {
+        platform::Log::Error("NetworkService::ImageDownloaded " + x.request.url + " is not a whole image; not kept");
+        return answer(Help::RESULT, kImageFailText);
+    }
+    const std::string cache = ImageCacheFile(record->imageSavePath, x.request.url);
+    std::string error;
+    if (!cache.empty() && !Utils::FileUtility::WriteTextDurable(cache, body, &error))
+        platform::Log::Error("NetworkService::ImageDownloaded cannot keep " + cache + ": " + error);
+    answer(TavimoInterface::REQUESTRS, "1");
 }
 
 // ---------------------------------------------------------------- downloads
@@ -493,6 +610,15 @@ void NetworkService::DownLoadFile(const std::string& requestUrl, std::any parDic
         return;
     }
     d->tempDir = Help::getTempDir();
+    if (d->tempDir.empty() || savePath.empty()) {
+        // No folder of the host's to write into (logged by the folder helpers): nothing is written.
+        platform::Log::Error("NetworkService::DownLoadFile no folder to save '" + saveName + "' into");
+        DownloadResultMap m = BaseMap(*d);
+        m.texts[Help::RESULT] = Help::Fail;
+        m.texts[Help::ASSETS_NAME] = saveName;
+        RouteResult(nullptr, d->saveResult, m, d->forOther);
+        return;
+    }
     if (!Help::checkNetworkReachability()) {
         DownloadResultMap m = BaseMap(*d);
         m.texts[Help::RESULT] = Help::NotNetWork;
@@ -506,6 +632,7 @@ void NetworkService::DownLoadFile(const std::string& requestUrl, std::any parDic
     platform::HttpRequest request;
     request.url = d->url;
     request.stream = true;
+    request.timeoutMs = requestTimeoutMs;
     request.fragmentSize = 4096;
     request.disableCache = true;
     RequestRecord record;

@@ -10,7 +10,9 @@
 // Downloads go one at a time through one queue: the body streams in 4096-byte fragments into a partial file
 // in the bundle folder's "temp/", progress is reported per fragment, and the finished file is moved into the
 // save folder (a suit archive of another user's avatar is unpacked there instead). Each call's result arrives
-// as a download result map. Save names and suit folder names must be plain file names; any other name ends
+// as a download result map. A finished body counts as saved only when it opens as what its name says (a
+// ".zip" as a zip that unpacks within the suit limits, anything else as an asset pack); otherwise it is deleted
+// and the result is "saveFail", and the whole-length progress report (1.0) comes only with a saved file. Save names and suit folder names must be plain file names; any other name ends
 // the call with "saveFail" and touches no file.
 #include <any>
 #include <deque>
@@ -24,6 +26,10 @@
 #include "frame/Json.h"
 #include "frame/StringMap.h"
 #include "platform/net/HttpClient.h"
+
+namespace platform {
+class Texture2D;
+}
 
 namespace Tavimo::NetWork {
 
@@ -52,6 +58,8 @@ struct DownloadResultMap {
     std::string Get(const std::string& key) const;
 };
 using SaveResultAction = std::function<void(const DownloadResultMap&)>;
+// The image download's answer: {"ReqestResult": "1"}, {"ErrorMessage": text} or {"result": "图片下载失败"}.
+using ImageDownLoadResultAction = std::function<void(const QFrame::StringMap&)>;
 using DownloadProgressAction = std::function<void(float)>;
 
 // The values the service keeps with each HTTP request (the request's user data).
@@ -60,6 +68,10 @@ struct RequestRecord {
     Tavimo::NetWork::HTTPRequestFailAction HTTPRequestFailAction;
     std::string times;
     bool bDownloadForOtherCharator = false;
+    // The image download's callback, its cache folder and the texture it decodes into.
+    ImageDownLoadResultAction CallBackImageDownLoadResult;
+    std::string imageSavePath;
+    std::shared_ptr<platform::Texture2D> currTexture;
 };
 
 class NetworkService {
@@ -105,6 +117,19 @@ public:
     static void setDownloadProgressValue(const std::string& url, DownloadProgressAction action);
     static DownloadProgressAction getValueFromDownloadProgressWithKey(const std::string& url);
 
+    // ---- image download with a file cache: saveImgPath + "/" + the string hash of the URL
+    // A cached file that decodes is used at once; else (online) the image is fetched, decoded into currTexture
+    // and, only when it decodes, kept in the cache. Every call answers exactly once: "1", the no-network text,
+    // or "图片下载失败" (an error status, a body that is no image, a transfer that fails). Without a usable
+    // cache folder (empty or relative) the image is fetched and shown but not kept. requestDic is not used.
+    static void ImageDownLoad(const std::string& requestUrl, const QFrame::StringMap* requestDic,
+                              ImageDownLoadResultAction CallBackImageDownLoadResult,
+                              std::shared_ptr<platform::Texture2D> currTexture, const std::string& saveImgPath);
+    // Decodes the image file into the texture (logging the time it took); false when unreadable or no image.
+    static bool LoadExistsImageWithPath(const std::string& imagePath, platform::Texture2D& texture);
+    // The completion handler of the image downloads (public for the tests).
+    static void ImageDownloaded(platform::HttpExchange& request);
+
     // ---- state (the tests read it)
     static std::size_t GetAssetBundlehttpRequestsListCount();
     static const std::vector<std::string>& getListForCurrentRequest();
@@ -113,6 +138,8 @@ public:
 
     // Each download call blocks the main thread for this many milliseconds before the queue moves on.
     static inline int queueWaitMs = 100;
+    // The client's time-out for one whole API call, download or image download; tests shorten it.
+    static inline int requestTimeoutMs = 60000;
     // How the wait is spent; tests replace it to keep the suite fast (or to count the waits).
     static inline std::function<void(int ms)> blockingWait;
 

@@ -51,7 +51,7 @@ std::string CharacterProfile::ToJson() const {
 }
 
 CharacterProfile CharacterProfile::FromJson(const std::string& json) {
-    OrderedJson j = OrderedJson::parse(json);
+    OrderedJson j = QFrame::Json::Parse(json);
     if (!j.is_object()) throw OrderedJson::type_error::create(302, "profile is not a JSON object", &j);
     CharacterProfile p;
     p.sex = static_cast<Sex>(j.value("sex", 0));

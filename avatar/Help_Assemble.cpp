@@ -107,7 +107,8 @@ void Apply(Character& c, const BodyTypeData& d) {
         platform::Log::Error("StartAssemble not a plain bundle name, skipped: \"" + saved + "\" (" + d._assetBundleName + ")");
         return;
     }
-    const std::string path = Help::GetBodyABSaveFolder() + saved;
+    const std::string path = Help::GetBundleFilePath(saved);
+    if (path.empty()) return;
     const platform::Color& color = d._color;
 
     auto mesh = [&](size_t slot) {

@@ -51,7 +51,9 @@ void InitCharacer::SendJson(const std::string& jsonPath) {
 }
 
 void InitCharacer::DeletErrorJson() {
-    const std::string path = Help::GetCurrentUserInfoFolder() + Help::CharacterJsonName;
+    const std::string folder = Help::GetCurrentUserInfoFolder();
+    if (folder.empty()) return;
+    const std::string path = folder + Help::CharacterJsonName;
     std::error_code ec;
     if (fs::exists(path, ec)) fs::remove(path, ec);
     if (ec) platform::Log::Error("InitCharacer::DeletErrorJson cannot delete " + path + ": " + ec.message());

@@ -192,13 +192,15 @@ int main(int argc, char** argv) {
                 const fs::path folder = c.content / "bundles" / LocalName(c, u, it.name);
                 for (const ZipItem& z : files) Write(c, folder / z.name, z.bytes);
                 Write(c, c.content / "icons" / sex / "suit" / (it.name + ".png"), PaintIcon(it));
+                // The category view needs the categories, so a sex's own suit list keeps them too.
+                json& own = sexLists[std::string(sex == "female" ? "2" : "1") + "/suit_new"];
+                if (!own.is_array()) own = json::array();
                 if (!labelled.count(it.category)) {
                     labelled.insert(it.category);
                     suitList.push_back(Label(it.category, it.category, c.baseUrl + "icons/" + sex + "/suit/" + it.name + ".png"));
+                    own.push_back(suitList.back());
                 }
                 suitList.push_back(ListEntry(c, it, std::to_string(uid++), u, "0"));
-                json& own = sexLists[std::string(sex == "female" ? "2" : "1") + "/suit_new"];
-                if (!own.is_array()) own = json::array();
                 own.push_back(suitList.back());
                 if (!c.defaults.count(it.name)) values[sex + "suit"] = u.Value(it.name);
                 continue;

@@ -6,6 +6,7 @@
 #include "assets/TavimoInterface.h"
 #include "avatar/Character.h"
 #include "avatar/CharacterProfile.h"
+#include "editor/DownLoadSuit.h"
 #include "editor/ThumbnailToggle.h"
 #include "frame/Help.h"
 #include "frame/HomeNative.h"
@@ -292,6 +293,7 @@ void Register() {
         .Method("OnBack", &FeatureItemDebugger::OnBack)
         .Method("OnOK", &FeatureItemDebugger::OnOK);
     DownLoadIconImage::Register();
+    DownLoadSuit::Register();
 }
 
 }  // namespace EditorCells

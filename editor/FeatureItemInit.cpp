@@ -7,6 +7,7 @@
 #include "editor/FeatureTabs.h"
 #include "frame/Help.h"
 #include "frame/HomeNative.h"
+#include "frame/MixedLayoutGroup.h"
 #include "platform/Settings.h"
 #include "platform/ui/RectTransform.h"
 
@@ -26,19 +27,7 @@ bool HasSelectableColor(AssetType t) {
     return OneOf(t, {AssetType::eyeball, AssetType::glass, AssetType::mouth, AssetType::beard});
 }
 
-std::string TextOf(const OrderedJson& entry, const char* member) {
-    if (!entry.is_object()) return "";
-    auto it = entry.find(member);
-    if (it == entry.end() || it->is_null()) return "";
-    return QFrame::Json::ValueText(*it);
-}
-
-// Server names become object names; a "/" would break paths to the cells.
-std::string CellName(std::string name) {
-    for (char& c : name)
-        if (c == '/') c = '_';
-    return name.empty() ? "item" : name;
-}
+std::string TextOf(const OrderedJson& entry, const char* member) { return ServerListGrid::EntryText(entry, member); }
 
 }  // namespace
 
@@ -114,22 +103,13 @@ void FeatureItemInit::RequestSucces(const Tavimo::NetWork::SuccessMap& result) {
         ResultjsonData.reset();
     }
     // A reply without a usable list: with nothing held the page would stay empty, so offer the retry.
-    if (!HoldsList()) {
-        SetRetryShown(true);
-        SetColorPanelShown(false);
-    }
+    ShowRetryUnlessHeld();
 }
 
 void FeatureItemInit::RequestFail(const Tavimo::NetWork::FailMap& failure) {
     auto it = failure.find("ErrorMessage");
     Help::DebugLog("FeatureItemInit::RequestFail " + typeName() + ": " + (it == failure.end() ? "" : it->second));
-    SetLoadingShown(false);
-    if (showRetryBt()) return;
-    // Online but the request failed (an HTTP error, a code other than 200): retry rather than an empty page.
-    if (!HoldsList()) {
-        SetRetryShown(true);
-        SetColorPanelShown(false);
-    }
+    ListRequestFailed();
 }
 
 std::optional<OrderedJson> FeatureItemInit::ReadJsonDataWithName() const {
@@ -217,12 +197,7 @@ void FeatureItemInit::CreatIconWith(const OrderedJson& entry) {
 }
 
 void FeatureItemInit::UpdateFlowLayout() {
-    for (auto& c : gameObject()->components())
-        if (!c->IsDestroyed())
-            if (auto* layout = dynamic_cast<IFlowLayout*>(c.get())) {
-                layout->UpdateLayout();
-                return;
-            }
+    if (auto* layout = GetComponent<Tavimo::UI::MixedLayoutGroup>()) layout->UpdateLayout();
 }
 
 void FeatureItemInit::InitFeatureColors() {
@@ -282,7 +257,7 @@ bool FeatureItemInit::showRetryBt() {
     }
     SetRetryShown(true);
     SetLoadingShown(false);
-    SetColorPanelShown(false);
+    OnRetryShown();
     return true;
 }
 

@@ -63,7 +63,9 @@ public:
 
     void ShowColorSelectPanal();
     void ShowEyeBallOrGlassColorSelectPanel(const std::string& isShowColor) override;
-    bool showRetryBt();
+    // Online, or with a cache file of the list, hides the retry button; registers with the top bar first.
+    bool showRetryBt() override;
+    void OnRetryShown() override { SetColorPanelShown(false); }
     void ClearItemIcon();
     void UpdateCurrentFeatureData() override;
     void UpdateCurrentItemSelectStatus(const std::string& assetsName);

@@ -1,7 +1,6 @@
 #pragma once
 // What the server-list grids call in components that other screens provide: the colour palette of a
-// feature page and the flow layout of a grid. A component takes part by implementing the interface; a
-// page without one simply skips the call.
+// feature page. A component takes part by implementing the interface; a page without one skips the call.
 #include <vector>
 
 #include "avatar/AssetType.h"
@@ -16,13 +15,6 @@ public:
     virtual void Clear() = 0;
     // Replaces the cells with one per colour (none empties the palette and hides its background).
     virtual void CreateColorWithColors(const std::vector<platform::Color32>& colors, Tavimo::Resources::AssetType type) = 0;
-};
-
-// A layout that places a grid's cells when asked (rather than once a frame).
-class IFlowLayout {
-public:
-    virtual ~IFlowLayout() = default;
-    virtual void UpdateLayout() = 0;
 };
 
 // The first active-or-not component implementing I on `root` or below it, in hierarchy order; null if none.

@@ -60,6 +60,30 @@ bool ServerListGrid::RetryShown() const { return TapTORetryBtObj && TapTORetryBt
 
 bool ServerListGrid::HoldsList() const { return ResultjsonData && !ResultjsonData->empty(); }
 
+bool ServerListGrid::showRetryBt() {
+    if (Help::checkNetworkReachability() || HoldsList()) {
+        SetRetryShown(false);
+        return false;
+    }
+    SetRetryShown(true);
+    SetLoadingShown(false);
+    OnRetryShown();
+    return true;
+}
+
+void ServerListGrid::ShowRetryUnlessHeld() {
+    if (HoldsList()) return;
+    SetRetryShown(true);
+    OnRetryShown();
+}
+
+void ServerListGrid::ListRequestFailed() {
+    SetLoadingShown(false);
+    if (showRetryBt()) return;
+    // Online but the request failed (an HTTP error, a code other than 200): retry rather than an empty grid.
+    ShowRetryUnlessHeld();
+}
+
 void ServerListGrid::PostListRequest(const std::string& apiPath, const QFrame::StringMap& fields,
                                      std::function<void(const Tavimo::NetWork::SuccessMap&)> onSuccess,
                                      std::function<void(const Tavimo::NetWork::FailMap&)> onFail) {
@@ -74,6 +98,19 @@ void ServerListGrid::PostListRequest(const std::string& apiPath, const QFrame::S
             if (!self) return;
             onFail(failure);
         });
+}
+
+std::string ServerListGrid::EntryText(const QFrame::OrderedJson& entry, const char* member) {
+    if (!entry.is_object()) return "";
+    auto it = entry.find(member);
+    if (it == entry.end() || it->is_null()) return "";
+    return QFrame::Json::ValueText(*it);
+}
+
+std::string ServerListGrid::CellName(std::string name) {
+    for (char& c : name)
+        if (c == '/') c = '_';
+    return name.empty() ? "item" : name;
 }
 
 void ServerListGrid::Register() {

@@ -8,7 +8,8 @@
 // complete on disk, so a crash never leaves half a list behind.
 //
 // Requests: the reply callbacks hold the grid weakly; a grid destroyed before its reply arrives is not
-// called. Any failure that leaves the grid without a list shows the retry button.
+// called. Any failure that leaves the grid without a list hides the loading look and shows the retry button
+// (`ListRequestFailed`), the one rule every grid follows.
 #include <optional>
 #include <string>
 
@@ -64,10 +65,27 @@ public:
     // Whether a list with at least one member is held.
     bool HoldsList() const;
 
+    // Decides the retry look at start, enable and failure; true when the retry button now shows. The core's
+    // rule: online, or holding a list, hides it; otherwise it shows and the loading look goes. Grids that
+    // also register with the top bar or count a cache file override it.
+    virtual bool showRetryBt();
+    // What a grid hides besides when its retry button shows (a colour panel, say).
+    virtual void OnRetryShown() {}
+    // A failed request or a reply without a usable list: hides the loading look; offline, `showRetryBt`
+    // decides; online with nothing held, the retry button shows (a grid holding a list keeps showing it).
+    void ListRequestFailed();
+    // Shows the retry button when no list is held.
+    void ShowRetryUnlessHeld();
+
     // Posts the list request; exactly one of the two callbacks runs later, and only while this grid lives.
     void PostListRequest(const std::string& apiPath, const QFrame::StringMap& fields,
                          std::function<void(const Tavimo::NetWork::SuccessMap&)> onSuccess,
                          std::function<void(const Tavimo::NetWork::FailMap&)> onFail);
+
+    // An entry member as text ("" when the entry has none, or it is null).
+    static std::string EntryText(const QFrame::OrderedJson& entry, const char* member);
+    // A server name as a cell's object name: "/" (which would break paths to the cells) becomes "_".
+    static std::string CellName(std::string name);
 
     // Registers the abstract core with its fields; grid types register with it as their base.
     static void Register();

@@ -1,8 +1,11 @@
 #include "editor/SetupBoot.h"
 
+#include "editor/ColorGrids.h"
 #include "editor/FeatureItemInit.h"
 #include "editor/FeatureTabs.h"
 #include "editor/ServerListGrid.h"
+#include "editor/SexSelection.h"
+#include "editor/SuitLists.h"
 #include "editor/TopBar.h"
 
 namespace SetupBoot {
@@ -16,6 +19,9 @@ void Register() {
     FeatureGrid::Register();
     FeatureTypeInit::Register();
     ClearItem::Register();
+    SuitLists::Register();
+    ColorGrids::Register();
+    Tavimo::UI::Setup::SexSelection::Register();
 }
 
 }  // namespace SetupBoot

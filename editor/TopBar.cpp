@@ -105,8 +105,12 @@ void TopBar::OnOK() {
         return;
     }
     Help::DebugLog("TopBar::OnOK saving profile: " + newText);
-    if (!Help::DictionaryToJson(assemble->SaveCharacterJson()))
+    if (!Help::DictionaryToJson(assemble->SaveCharacterJson())) {
+        // Not saved, so not a change for the host; the settings keep the edit and the next OK writes it again.
         platform::Log::Error("TopBar::OnOK Character.json could not be written; the settings keep the edit");
+        backHome(false);
+        return;
+    }
     Help::UnityCheckChangeJson(oldText, newText);
     HomeNative::_unityCallNativeAddPage();
     backHome(true);
@@ -177,6 +181,7 @@ void TopBar::ClickRetry() {
     }
     if (currentFeatureItemInit) currentFeatureItemInit->requestFeatureItemData();
     if (CurrentSuitTypeInit) CurrentSuitTypeInit->requestFeatureItemData();
+    if (CurrentSuitItemInit) CurrentSuitItemInit->requestFeatureItemData();
     if (CurrentSkinColorItemGrid) CurrentSkinColorItemGrid->requestFeatureItemData();
 }
 

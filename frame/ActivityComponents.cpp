@@ -6,6 +6,7 @@
 #include "avatar/CharacterProfile.h"
 #include "frame/FrameServices.h"
 #include "frame/Help.h"
+#include "frame/MixedLayoutGroup.h"
 #include "frame/NetWorkCheck.h"
 #include "platform/Log.h"
 #include "platform/assets/Renderers.h"
@@ -92,6 +93,7 @@ void Register() {
     Unzip::Register();
     Utils::Logger::Register();
     Utils::LogPanel::Register();
+    Tavimo::UI::MixedLayoutGroup::Register();
 }
 
 void InstallServices() {

@@ -99,6 +99,8 @@ public:
     // Unpacks the zip file below outPath (safe names only; nothing half-written on failure). 1 on success,
     // 0 on failure. progess, when given, gets {entries done, entries in all}.
     static int Unzip(const std::string& zipPath, const std::string& outPath, std::vector<int>* progess = nullptr);
+    // Whether Unzip would unpack the file (within the same limits, every entry whole); writes nothing.
+    static bool ZipUnpacks(const std::string& zipPath, std::string* why = nullptr);
     // Sets the API root (host's _getRootUrl, with a trailing "/") through baseUrlSink.
     static void GetRootUrl();
     // Where GetRootUrl puts the API root; the network layer sets it (TavimoInterface.BaseURL).

@@ -13,6 +13,33 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The host's folder with a trailing "/", or "" when its answer cannot be a folder of ours: empty (a null answer
+// reads as empty), relative, or not a directory that exists or could be made. Without this an empty answer
+// becomes "/" and every file lands at the root of the file system. A refusal is one error line naming the call,
+// once until the call answers a usable folder again (folders are asked for at every use).
+std::string HostFolder(std::string (*call)(), const char* callName, bool& refusalLogged) {
+    const std::string answer = call();
+    std::string why;
+    if (answer.empty()) why = "answered nothing";
+    else if (answer.front() != '/') why = "answered a relative path";
+    else {
+        // A missing folder is made by the writer that needs it; the path must lead to one all the same: its
+        // nearest existing part has to be a folder.
+        std::error_code ec;
+        fs::path p(answer);
+        while (!fs::exists(fs::symlink_status(p, ec)) && p.has_relative_path()) p = p.parent_path();
+        if (!fs::is_directory(p, ec)) why = "answered a path that is not a folder and cannot be made one";
+    }
+    if (!why.empty()) {
+        if (!refusalLogged)
+            platform::Log::Error(std::string("host call ") + callName + " " + why + " ('" + answer + "'); folder refused");
+        refusalLogged = true;
+        return "";
+    }
+    refusalLogged = false;
+    return answer + "/";
+}
+
 void RememberFirstFolders() {
     static bool done = false;
     if (done) return;
@@ -25,19 +52,26 @@ void RememberFirstFolders() {
 
 std::string Help::GetBodyABSaveFolder(const std::string&) {
     RememberFirstFolders();
-    return HomeNative::_getCurrentFeatureSaveBundleFolder() + "/";
+    static bool refusalLogged = false;
+    return HostFolder(&HomeNative::_getCurrentFeatureSaveBundleFolder, "_getCurrentFeatureSaveBundleFolder", refusalLogged);
 }
 
 std::string Help::GetCurrentUserInfoFolder() {
     RememberFirstFolders();
-    return HomeNative::_getCurrentUserInfoFolder() + "/";
+    static bool refusalLogged = false;
+    return HostFolder(&HomeNative::_getCurrentUserInfoFolder, "_getCurrentUserInfoFolder", refusalLogged);
 }
 
 std::string Help::getTempDir() {
-    std::string dir = GetBodyABSaveFolder() + "temp/";
+    const std::string bundle = GetBodyABSaveFolder();
+    if (bundle.empty()) return "";
+    std::string dir = bundle + "temp/";
     std::error_code ec;
     fs::create_directories(dir, ec);
-    if (ec) platform::Log::Error("Help::getTempDir cannot create " + dir + ": " + ec.message());
+    if (ec) {
+        platform::Log::Error("Help::getTempDir cannot create " + dir + ": " + ec.message());
+        return "";
+    }
     return dir;
 }
 
@@ -54,7 +88,8 @@ std::string Help::GetBundleFilePath(const std::string& saveName) {
         platform::Log::Error("Help::GetBundleFilePath refusing name '" + saveName + "'");
         return "";
     }
-    return GetBodyABSaveFolder() + saveName;
+    const std::string folder = GetBodyABSaveFolder();
+    return folder.empty() ? "" : folder + saveName;
 }
 
 bool Help::HaveFileExistsWithPath(const std::string& filePath) {
@@ -67,7 +102,9 @@ void Help::DelAssetBundleWithSaveName(const std::string& saveBundleName) {
         platform::Log::Error("Help::DelAssetBundleWithSaveName refusing name '" + saveBundleName + "'");
         return;
     }
-    fs::path file = GetBundleFilePath(saveBundleName);
+    const std::string path = GetBundleFilePath(saveBundleName);
+    if (path.empty()) return;
+    fs::path file = path;
     if (fs::exists(fs::symlink_status(file))) fs::remove_all(file);
 }
 
@@ -76,12 +113,16 @@ void Help::DelBadFile(const std::string& name) {
         platform::Log::Error("Help::DelBadFile refusing name '" + name + "'");
         return;
     }
-    fs::path file = GetBodyABSaveFolder() + "temp/" + name;
+    const std::string bundle = GetBodyABSaveFolder();
+    if (bundle.empty()) return;
+    fs::path file = bundle + "temp/" + name;
     if (fs::exists(fs::symlink_status(file))) fs::remove(file);
 }
 
 void Help::DelAllTempFile() {
-    fs::path dir = GetBodyABSaveFolder() + "temp/";
+    const std::string bundle = GetBodyABSaveFolder();
+    if (bundle.empty()) return;
+    fs::path dir = bundle + "temp/";
     if (fs::exists(dir)) fs::remove_all(dir);
 }
 
@@ -114,10 +155,31 @@ void Help::CopyEntireDir(const std::string& sourcePath, const std::string& destP
 void Help::CopyZipFileToDocment(const std::string&) {}
 void Help::CopyAssetbundleToDocment(const std::string&) {}
 
+namespace {
+
+// A suit is a few meshes and textures: the sample suits hold 4 entries and about 20 KB and store at nearly
+// 1:1. These leave room for suits far larger than any made so far while refusing archives that expand out of
+// proportion (1 MB to 1 GiB); a refused archive leaves nothing behind.
+platform::ZipLimits SuitZipLimits() {
+    platform::ZipLimits limits;
+    limits.maxEntries = 256;
+    limits.maxEntrySize = 64ull << 20;
+    limits.maxTotalSize = 64ull << 20;
+    limits.maxRatio = 20;
+    return limits;
+}
+
+}  // namespace
+
+bool Help::ZipUnpacks(const std::string& zipPath, std::string* why) {
+    auto zip = platform::ZipArchive::OpenFile(zipPath, why, SuitZipLimits());
+    return zip && zip->Verify(why);
+}
+
 int Help::Unzip(const std::string& zipPath, const std::string& outPath, std::vector<int>* progess) {
     std::string error;
     int result = 0;
-    auto zip = platform::ZipArchive::OpenFile(zipPath, &error);
+    auto zip = platform::ZipArchive::OpenFile(zipPath, &error, SuitZipLimits());
     if (zip) {
         if (progess) *progess = {0, static_cast<int>(zip->Entries().size())};
         if (zip->ExtractAll(outPath, &error)) {

@@ -116,6 +116,10 @@ bool Help::DictionaryToJson(const Dictionary& Dic_Value) {
     std::string json = ProfileToJson(Dic_Value);
     DebugLog(json);
     std::string folder = GetCurrentUserInfoFolder();
+    if (folder.empty()) {
+        platform::Log::Error("Help::DictionaryToJson no user-info folder; Character.json not written");
+        return false;
+    }
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) {
         DebugLog("文件目录不存在，创建目录");
@@ -132,7 +136,9 @@ bool Help::DictionaryToJson(const Dictionary& Dic_Value) {
 }
 
 void Help::JsonToDictionary(Dictionary& Dic_Value) {
-    auto members = ReadProfileFile(GetCurrentUserInfoFolder() + CharacterJsonName);
+    const std::string folder = GetCurrentUserInfoFolder();
+    if (folder.empty()) return;
+    auto members = ReadProfileFile(folder + CharacterJsonName);
     if (!members) return;
     for (const auto& [k, v] : *members) Dic_Value[k] = v;
 }
@@ -173,7 +179,8 @@ Help::Dictionary Help::JsonCheck(const std::string& jsonPath) {
             continue;
         }
         std::error_code ec;
-        if (Utils::FileUtility::IsSafeFileName(value) && fs::exists(bundleFolder + value, ec)) {
+        // Without a bundle folder no downloaded part is on the device.
+        if (!bundleFolder.empty() && Utils::FileUtility::IsSafeFileName(value) && fs::exists(bundleFolder + value, ec)) {
             out[key] = value;
         } else {
             DebugLog("json key资源有问题 更新");
@@ -185,7 +192,8 @@ Help::Dictionary Help::JsonCheck(const std::string& jsonPath) {
 }
 
 Help::Dictionary Help::JsonSelfCheck() {
-    std::string path = GetCurrentUserInfoFolder() + CharacterJsonName;
+    const std::string folder = GetCurrentUserInfoFolder();
+    std::string path = folder.empty() ? "" : folder + CharacterJsonName;
     platform::Log::Warning("current user json:" + path);
     return JsonCheck(path);
 }

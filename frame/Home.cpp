@@ -31,8 +31,10 @@ void Home::Awake() {
             });
     }
     // The host's feature bundle folder joins the asset-pack search paths (a repeat changes nothing).
-    if (FrameServices::addAssetSearchPath && FrameServices::bodyBundleSaveFolder)
-        FrameServices::addAssetSearchPath(FrameServices::bodyBundleSaveFolder() + "?", false);
+    if (FrameServices::addAssetSearchPath && FrameServices::bodyBundleSaveFolder) {
+        const std::string folder = FrameServices::bodyBundleSaveFolder();
+        if (!folder.empty()) FrameServices::addAssetSearchPath(folder + "?", false);
+    }
     // The in-app log viewer is left out of this build: there is no screen to show it on.
     // A kill during a write of Character.json leaves its temporary file; the first start after it removes it.
     // Only a folder the host names in full is looked at; a refused answer is reported by the writers that need it.

@@ -1,10 +1,9 @@
 #include "frame/IconContainer.h"
 
 #include "frame/Help.h"
+#include "frame/MixedLayoutGroup.h"
 #include "platform/Log.h"
 #include "platform/TypeRegistry.h"
-#include "platform/ui/Layout.h"
-#include "platform/ui/RectTransform.h"
 
 using Utils::AssetManagement::DownloadTask;
 using Utils::AssetManagement::LoadTask;
@@ -182,9 +181,7 @@ platform::Task IconContainerBase::CreateIconsWithDelay() {
     } else if (!ids.empty()) {
         platform::Log::Error("ToggleGroup is missing!");
     }
-    if (gameObject()->GetComponent<platform::ui::LayoutGroup>())
-        if (auto* rect = gameObject()->GetComponent<platform::ui::RectTransform>())
-            platform::ui::LayoutRebuilder::ForceRebuildLayoutImmediate(rect);
+    if (auto* layout = GetComponent<MixedLayoutGroup>()) layout->UpdateLayout();
 }
 
 std::shared_ptr<platform::GameObject> IconContainerBase::GetIconPrefab(const std::string& iconAssetID) const {

@@ -1,5 +1,7 @@
 #include "frame/Json.h"
 
+#include "platform/JsonLimit.h"
+
 namespace QFrame {
 namespace {
 
@@ -50,7 +52,25 @@ const ObjectType& Json::RequireType(const std::any& obj) {
     return *type;
 }
 
+bool Json::DepthWithin(const std::string& json, int maxDepth) { return platform::JsonDepthWithin(json, maxDepth); }
+
+void Json::RequireDepthWithin(const std::string& json) {
+    if (!DepthWithin(json))
+        throw nlohmann::json::parse_error::create(
+            101, 0, "JSON text nested deeper than " + std::to_string(kMaxDepth) + " levels", nullptr);
+}
+
+OrderedJson Json::ParseOrDiscarded(const std::string& json) {
+    if (!DepthWithin(json)) return OrderedJson(nlohmann::json::value_t::discarded);
+    try {
+        return Helper().Parse(json);
+    } catch (const nlohmann::json::exception&) {
+        return OrderedJson(nlohmann::json::value_t::discarded);
+    }
+}
+
 std::any Json::ToObject(const ObjectType& objectType, const std::string& json) {
+    RequireDepthWithin(json);
     return Helper().ToObject(objectType, json);
 }
 

@@ -4,6 +4,8 @@
 // in declaration order, and reads them by name, leaving a field without a member at its default and ignoring
 // members without a field. Parse errors reach the caller as
 // nlohmann::json::exception; a missing back end throws std::runtime_error("JSON helper is invalid.").
+// Every text is parsed with a nesting limit (kMaxDepth): a deeper text is a parse error like any text that is
+// not JSON, so no later recursive walk (printing, copying, typed reads) can run out of stack.
 //
 // Untyped use: a record type registered with RegisterType<T>(name) is an ObjectType, which the untyped
 // reader ToObject(objectType, json) and the object serialisation (ObjectToBytes, ObjectFromBytes) work from.
@@ -88,9 +90,19 @@ public:
     }
     template <class T>
     static T ToObject(const std::string& json) {
-        return Helper().Parse(json).template get<T>();
+        return Parse(json).template get<T>();
     }
-    static OrderedJson Parse(const std::string& json) { return Helper().Parse(json); }
+    static OrderedJson Parse(const std::string& json) {
+        RequireDepthWithin(json);
+        return Helper().Parse(json);
+    }
+    // The non-throwing parse: a discarded value (is_discarded()) for a text that is not JSON or nests too deep.
+    static OrderedJson ParseOrDiscarded(const std::string& json);
+
+    // Far above any real document (profiles, lists and replies nest three or four levels); the platform's limit.
+    static constexpr int kMaxDepth = 64;
+    // Whether no array or object of the text nests deeper than maxDepth (strings are skipped).
+    static bool DepthWithin(const std::string& json, int maxDepth = kMaxDepth);
 
     // The untyped read: a record of the given type from the JSON text, held in the std::any. A type name that
     // is not registered throws std::invalid_argument; parse and member type errors are the back end's.
@@ -115,6 +127,8 @@ public:
     static std::string ValueText(const OrderedJson& value);
 
 private:
+    // Throws nlohmann::json::parse_error when the text nests deeper than kMaxDepth.
+    static void RequireDepthWithin(const std::string& json);
     static IJsonHelper& Helper();
     static const ObjectType& AddType(ObjectType type);
     static const ObjectType& RequireType(const std::any& obj);

@@ -84,8 +84,8 @@ void RegisterPlatformTypes() {
     RegisterRenderTypes();
     RegisterPhysicsTypes();
     ui::RegisterUiTypes();
-    RegisterAudioTypes();
     ar::RegisterArTypes();
+    RegisterAudioTypes();
 }
 
 // ---- references

@@ -242,13 +242,10 @@ std::filesystem::path ZipArchive::SafeRelativePath(const std::string& name) {
     return result;
 }
 
-bool ZipArchive::ExtractAll(const std::filesystem::path& folder, std::string* error) const {
+bool ZipArchive::CheckEntries(std::vector<std::filesystem::path>* paths, std::string* error) const {
     namespace fs = std::filesystem;
-    if (folder.empty()) return Fail(error, "no target folder");
-    // Check every entry before anything touches the disk.
-    std::vector<fs::path> paths;
-    paths.reserve(entries_.size());
-    std::uint64_t total = 0;
+    if (paths) paths->reserve(entries_.size());
+    std::uint64_t total = 0, stored = 0;
     for (const auto& entry : entries_) {
         if (entry.isSymlink) return Fail(error, "refusing link entry '" + entry.name + "'");
         fs::path rel = SafeRelativePath(entry.name);
@@ -256,10 +253,35 @@ bool ZipArchive::ExtractAll(const std::filesystem::path& folder, std::string* er
         if (!entry.isDirectory) {
             if (entry.size > limits_.maxEntrySize) return Fail(error, "entry '" + entry.name + "' is over the size limit");
             total += entry.size;
+            stored += entry.compressedSize;
             if (total > limits_.maxTotalSize) return Fail(error, "zip content is over the total size limit");
+            if (limits_.maxRatio && entry.size > limits_.ratioFloorSize &&
+                entry.size / std::max<std::uint64_t>(entry.compressedSize, 1) >= limits_.maxRatio)
+                return Fail(error, "entry '" + entry.name + "' expands out of proportion to its stored size");
         }
-        paths.push_back(std::move(rel));
+        if (paths) paths->push_back(std::move(rel));
     }
+    if (limits_.maxRatio && total > limits_.ratioFloorSize && total / std::max<std::uint64_t>(stored, 1) >= limits_.maxRatio)
+        return Fail(error, "zip content expands out of proportion to its stored size");
+    return true;
+}
+
+bool ZipArchive::Verify(std::string* error) const {
+    if (!CheckEntries(nullptr, error)) return false;
+    for (const auto& entry : entries_) {
+        if (entry.isDirectory) continue;
+        std::string text;
+        if (!StreamEntry(zip_, entry, [](const char*, std::size_t) { return true; }, text)) return Fail(error, text);
+    }
+    return true;
+}
+
+bool ZipArchive::ExtractAll(const std::filesystem::path& folder, std::string* error) const {
+    namespace fs = std::filesystem;
+    if (folder.empty()) return Fail(error, "no target folder");
+    // Check every entry before anything touches the disk.
+    std::vector<fs::path> paths;
+    if (!CheckEntries(&paths, error)) return false;
 
     std::error_code ec;
     fs::path target = fs::absolute(folder, ec);

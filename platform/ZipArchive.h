@@ -29,6 +29,10 @@ struct ZipLimits {
     std::uint64_t maxEntries = 100000;
     std::uint64_t maxEntrySize = 1ull << 30;     // 1 GiB per entry
     std::uint64_t maxTotalSize = 4ull << 30;     // 4 GiB for one ExtractAll
+    // Stated expansion over stored size, for the whole archive and for each entry larger than
+    // ratioFloorSize (small entries of repetitive text compress well and harm nobody); 0: no limit.
+    std::uint64_t maxRatio = 0;
+    std::uint64_t ratioFloorSize = 1ull << 20;
 };
 
 class ZipArchive {
@@ -55,6 +59,9 @@ public:
 
     // Unpacks every entry below `folder` (created if missing; existing files of the same names are replaced).
     bool ExtractAll(const std::filesystem::path& folder, std::string* error = nullptr) const;
+    // Whether ExtractAll would succeed as far as the archive goes: every entry passes its checks and reads whole
+    // through its checksum. Writes nothing.
+    bool Verify(std::string* error = nullptr) const;
 
     // The relative path an entry name maps to, or empty when the name is unsafe (absolute, drive-letter,
     // "..", empty segments only, NUL or backslash tricks). Exposed for the callers that name files themselves.
@@ -66,6 +73,8 @@ private:
     ZipArchive() = default;
     static std::unique_ptr<ZipArchive> Finish(std::unique_ptr<ZipArchive> archive, std::string* error);
     bool Fail(std::string* error, std::string text) const;
+    // The checks of every entry before extraction (names, links, sizes, expansion); the safe paths when asked.
+    bool CheckEntries(std::vector<std::filesystem::path>* paths, std::string* error) const;
 
     zip* zip_ = nullptr;
     std::vector<std::uint8_t> memory_;  // the bytes a memory archive reads from; alive as long as zip_

@@ -6,7 +6,7 @@
 
 #include "avatar/Character.h"
 #include "avatar/InitAssembleCharacter.h"
-#include "frame/SystemBoot.h"
+#include "boot/SystemBoot.h"
 #include "platform/App.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"

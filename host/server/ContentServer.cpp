@@ -1,4 +1,7 @@
 #include "host/server/ContentServer.h"
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <cstring>
 
@@ -120,7 +123,38 @@ nlohmann::json FaultToJson(const std::string& prefix, const Fault& f) {
     if (f.dropAfter >= 0) j["dropAfter"] = f.dropAfter;
     if (f.noContentLength) j["noContentLength"] = true;
     if (f.bytesPerSecond > 0) j["bytesPerSecond"] = f.bytesPerSecond;
+    if (f.extraLength > 0) j["extraLength"] = f.extraLength;
+    if (f.resetAfter >= 0) j["resetAfter"] = f.resetAfter;
+    if (f.redirectLoop) j["redirectLoop"] = true;
     return j;
+}
+
+// Resets (RST) the server's end of the connection from remotePort to localPort instead of ending it in order. httplib does not hand out its sockets, so the socket is found among the process's own.
+void ResetConnection(int localPort, int remotePort) {
+    for (int fd = 0; fd < 4096; ++fd) {
+        sockaddr_storage local{}, peer{};
+        socklen_t localLen = sizeof local, peerLen = sizeof peer;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLen) != 0 || local.ss_family != AF_INET) continue;
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLen) != 0) continue;
+        if (ntohs(reinterpret_cast<sockaddr_in*>(&local)->sin_port) != localPort ||
+            ntohs(reinterpret_cast<sockaddr_in*>(&peer)->sin_port) != remotePort)
+            continue;
+        // Dissolving the association (connect to AF_UNSPEC) aborts an established TCP connection with a
+        // reset at once; httplib's own shutdown and close of the socket then find nothing left to end.
+        sockaddr unspecified{};
+        unspecified.sa_family = AF_UNSPEC;
+        connect(fd, &unspecified, sizeof unspecified);
+        return;
+    }
+}
+
+// A redirect back to the request's own path: a client that follows redirects goes round until it gives up.
+bool AnswerRedirectLoop(const httplib::Request& req, httplib::Response& res, const std::optional<Fault>& fault) {
+    if (!fault || !fault->redirectLoop) return false;
+    res.status = 302;
+    res.set_header("Location", req.path);
+    res.set_content("", "text/plain");
+    return true;
 }
 
 // httplib cuts every body to the request's Range, error answers included. Error bodies and bodies of unknown
@@ -170,6 +204,9 @@ struct ContentServer::Impl {
                 fault.dropAfter = f.value("dropAfter", std::int64_t{-1});
                 fault.noContentLength = f.value("noContentLength", false);
                 fault.bytesPerSecond = f.value("bytesPerSecond", 0);
+                fault.extraLength = f.value("extraLength", std::int64_t{0});
+                fault.resetAfter = f.value("resetAfter", std::int64_t{-1});
+                fault.redirectLoop = f.value("redirectLoop", false);
                 out[prefix] = fault;
             }
         } catch (const std::exception& e) {
@@ -237,12 +274,24 @@ struct ContentServer::Impl {
             std::size_t first = 0;
         };
         auto progress = std::make_shared<Progress>();
-        auto step = [this, f, read, progress](std::size_t offset, std::size_t remaining, httplib::DataSink& sink) {
+        const int localPort = req.local_port, remotePort = req.remote_port;
+        auto step = [this, f, read, progress, size, localPort, remotePort](std::size_t offset, std::size_t remaining,
+                                                                         httplib::DataSink& sink) {
             if (!progress->started) {
                 progress->started = true;
                 progress->first = offset;
             }
+            // A length announced beyond the body: the connection closes where the body ends.
+            if (offset >= size) return false;
+            remaining = std::min(remaining, size - offset);
             std::int64_t sent = static_cast<std::int64_t>(offset - progress->first);
+            if (f.resetAfter >= 0) {
+                if (sent >= f.resetAfter) {
+                    ResetConnection(localPort, remotePort);
+                    return false;
+                }
+                remaining = std::min<std::size_t>(remaining, static_cast<std::size_t>(f.resetAfter - sent));
+            }
             std::size_t chunk = std::min<std::size_t>(remaining, 16384);
             if (f.bytesPerSecond > 0) chunk = std::min<std::size_t>(chunk, std::max(1, f.bytesPerSecond / 20));
             if (f.dropAfter >= 0) {
@@ -275,7 +324,7 @@ struct ContentServer::Impl {
         } else if (size == 0) {
             res.set_content("", type);  // httplib sends no length for an empty provider
         } else {
-            res.set_content_provider(size, type, step);
+            res.set_content_provider(size + static_cast<std::size_t>(std::max<std::int64_t>(0, f.extraLength)), type, step);
         }
     }
 
@@ -283,6 +332,7 @@ struct ContentServer::Impl {
         Fields fields = RequestFields(req);
         Record(req, fields);
         std::optional<Fault> fault = FaultFor(req.path);
+        if (AnswerRedirectLoop(req, res, fault)) return;
         if (fault && fault->status > 0) {
             IgnoreRange(req);
             res.status = fault->status;
@@ -355,6 +405,7 @@ struct ContentServer::Impl {
     void ServeFile(const httplib::Request& req, httplib::Response& res) {
         Record(req, RequestFields(req));
         std::optional<Fault> fault = FaultFor(req.path);
+        if (AnswerRedirectLoop(req, res, fault)) return;
         if (fault && fault->status > 0) {
             IgnoreRange(req);
             res.status = fault->status;

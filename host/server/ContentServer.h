@@ -34,6 +34,9 @@ struct Fault {
     std::int64_t dropAfter = -1;    // "dropAfter": close the connection after this many body bytes
     bool noContentLength = false;   // "noContentLength": no length header; the body ends when the connection closes
     int bytesPerSecond = 0;         // "bytesPerSecond": a slow link
+    std::int64_t extraLength = 0;   // "extraLength": announce this many bytes more than the body, then close
+    std::int64_t resetAfter = -1;   // "resetAfter": reset the connection (TCP RST) after this many body bytes
+    bool redirectLoop = false;      // "redirectLoop": answer 302 back to the same path, every time
 };
 
 struct ServedRequest {

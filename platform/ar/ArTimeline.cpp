@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "platform/JsonLimits.h"
+#include "platform/JsonLimit.h"
 #include "platform/ZipArchive.h"
 
 namespace platform::ar {

@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/JsonLimit.h"
 #include "platform/assets/ImageCodec.h"
 
 namespace platform {
@@ -53,7 +54,7 @@ bool LoadImageChecked(tg::Image* image, const int, std::string* err, std::string
 }
 
 json ParseExtras(const std::string& text) {
-    if (text.empty()) return nullptr;
+    if (text.empty() || !JsonDepthWithin(text)) return nullptr;
     json j = json::parse(text, nullptr, false);
     return j.is_discarded() ? json(nullptr) : j;
 }
@@ -815,7 +816,9 @@ public:
             tg::Skin gs;
             gs.name = skin.name;
             gs.joints = skin.joints;
-            gs.skeleton = skin.rootBone;
+            // glTF's skeleton must be a common root of the joints; any other root bone is left out (a
+            // reader then takes the first joint).
+            gs.skeleton = IsCommonRoot(skin.rootBone, skin.joints) ? skin.rootBone : -1;
             // Bind poses come from the first mesh drawn with this skin.
             for (const auto& node : m_.nodes) {
                 if (node.skin != static_cast<int>(s) || node.mesh < 0) continue;
@@ -838,6 +841,17 @@ public:
     }
 
 private:
+    // True when `root` is every joint or an ancestor of it.
+    bool IsCommonRoot(int root, const std::vector<int>& joints) const {
+        if (root < 0) return false;
+        for (int j : joints) {
+            int n = j;
+            while (n >= 0 && n != root) n = m_.nodes[n].parent;
+            if (n != root) return false;
+        }
+        return true;
+    }
+
     int WriteMesh(const Mesh& mesh, const std::vector<int>& materials) {
         tg::Mesh gm;
         gm.name = mesh.name;
@@ -985,6 +999,11 @@ bool ImportGlb(std::span<const uint8_t> bytes, Model& out, std::string* why) {
     };
     if (bytes.size() < 20 || bytes.size() > kMaxGlbBytes) return fail("not a glTF binary (size)");
     if (std::memcmp(bytes.data(), "glTF", 4) != 0) return fail("not a glTF binary (magic)");
+    // The loader keeps extras as printed JSON, which recurses: the JSON chunk's nesting is checked first.
+    std::uint32_t jsonLength = 0;
+    std::memcpy(&jsonLength, bytes.data() + 12, 4);
+    if (!JsonDepthWithin(bytes.subspan(20, std::min<std::size_t>(jsonLength, bytes.size() - 20))))
+        return fail("glTF JSON nested deeper than " + std::to_string(kJsonMaxDepth) + " levels");
     tg::TinyGLTF loader;
     loader.SetFsCallbacks({&NoFileExists, &NoExpand, &NoRead, &NoWrite, nullptr});
     loader.SetImageLoader(&LoadImageChecked, nullptr);

@@ -14,7 +14,7 @@
 
 #include <unistd.h>
 
-#include "platform/JsonLimits.h"
+#include "platform/JsonLimit.h"
 #include "platform/Log.h"
 #include "platform/ZipArchive.h"
 #include "platform/Engine.h"
@@ -53,8 +53,9 @@ void ModelAsset::Destroy() {
 
 namespace {
 
-// Nesting deeper than this is refused before parsing.
-bool ParseJson(std::span<const uint8_t> bytes, json& out, std::string& why) { return ParseJsonWithin(bytes, 128, out, why); }
+bool ParseJson(std::span<const uint8_t> bytes, json& out, std::string& why) {
+    return ParseJsonWithin(bytes, kJsonMaxDepth, out, why);
+}
 
 class ZipStorage : public PackStorage {
 public:

@@ -164,6 +164,9 @@ TEST(Gltf, CorruptInputFailsCleanly) {
         {"joint out of range", WithJson(glb, ReplaceOnce(json, "\"joints\":[", "\"joints\":[99,"))},
         {"material out of range", WithJson(glb, ReplaceOnce(json, "\"material\":0", "\"material\":9"))},
         {"json garbage", WithJson(glb, "{\"asset\":{\"version\":\"2.0\"},\"nodes\":[{\"children\":")},
+        // The loader prints extras again, recursively: a deep one would exhaust the stack.
+        {"extras nested 100,000 deep",
+         WithJson(glb, ReplaceOnce(json, "\"asset\":{", "\"asset\":{\"extras\":" + std::string(100000, '[') + std::string(100000, ']') + ","))},
     };
     for (const auto& c : cases) {
         Model m;
@@ -187,4 +190,38 @@ TEST(Gltf, IndexOutOfRangeInBinaryChunkIsCaught) {
     std::string why;
     EXPECT_FALSE(ImportGlb(glb, m, &why));
     EXPECT_NE(why.find("index"), std::string::npos) << why;
+}
+
+// glTF's skin skeleton must be a common root of the joints (the validator refuses any other): a root bone
+// that is one is written, any other is left out and reads back as the first joint.
+TEST(Gltf, SkinSkeletonIsWrittenOnlyWhenItIsACommonRoot) {
+    struct Case {
+        const char* rootBone;  // node path in the figure
+        bool written;
+        const char* readBack;
+    };
+    const Case cases[] = {
+        {"Armature/Bone0", true, "Bone0"},               // the first joint, parent of the others
+        {"Armature", true, "Armature"},                  // an ancestor that is no joint
+        {"Armature/Bone0/Bone1", false, "Bone0"},        // a joint below the first one
+        {"Body", false, "Bone0"},                        // beside the joints
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rootBone);
+        Model src = BuildSkinnedFigure({.bones = 3, .withClip = false});
+        const int root = src.FindNode(c.rootBone);
+        ASSERT_GE(root, 0);
+        src.skins[0].rootBone = root;
+        const auto glb = ExportGlb(src);
+        ASSERT_FALSE(glb.empty());
+        const auto doc = nlohmann::json::parse(JsonChunk(glb));
+        const auto& skin = doc["skins"][0];
+        EXPECT_EQ(skin.contains("skeleton"), c.written) << skin.dump();
+        if (c.written) EXPECT_EQ(skin["skeleton"], root);
+        Model back;
+        std::string why;
+        ASSERT_TRUE(ImportGlb(glb, back, &why)) << why;
+        ASSERT_GE(back.skins[0].rootBone, 0);
+        EXPECT_EQ(back.nodes[back.skins[0].rootBone].name, c.readBack);
+    }
 }

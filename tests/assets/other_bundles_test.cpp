@@ -12,6 +12,7 @@
 #include "platform/net/FakeHttpTransport.h"
 #include "platform/net/HttpClient.h"
 #include "tests/support/HelpFixture.h"
+#include "tests/support/PackMaker.h"
 #include "tests/support/ZipMaker.h"
 
 using namespace platform;
@@ -120,8 +121,8 @@ TEST_F(OtherBundlesTest, NothingMissingAnswersAtOnceInOrder) {
 // Two missing packs: progress 0.5 when the first is in, 1 with the second; the callback comes first, then
 // "1" and "true". The platform's URL (the second) is fetched and the packs land under their save names.
 TEST_F(OtherBundlesTest, DownloadingRunReportsSharesAndCallsBackFirst) {
-    fake->Answer(Url("g_hair_a901"), FakeHttpAnswer::Ok("hair"));
-    fake->Answer(Url("g_glasses_a901"), FakeHttpAnswer::Ok("glasses"));
+    fake->Answer(Url("g_hair_a901"), FakeHttpAnswer::Ok(testzip::PackOfSize(1000, 45)));
+    fake->Answer(Url("g_glasses_a901"), FakeHttpAnswer::Ok(testzip::PackOfSize(1000, 46)));
     QFrame::StringMap profile{{"femalehead", "g_head_a"},
                               {"femalehaircut", Value("g_hair_a901")},
                               {"femalehaircutcolor", "RGBA(0.392, 0.271, 0.188, 1.000)"},
@@ -171,7 +172,7 @@ TEST_F(OtherBundlesTest, OneFailureMeansNoCallback) {
         host.calls.clear();
         fs::remove_all(root / "bundle");
         fs::create_directories(root / "bundle");
-        fake->Answer(Url("g_hair_a903"), FakeHttpAnswer::Ok("hair"));
+        fake->Answer(Url("g_hair_a903"), FakeHttpAnswer::Ok(testzip::PackOfSize(1000, 47)));
         fake->Answer(Url("g_glasses_a903"), k.answer);
         D().DownLoadOrCopyAssetBundle(
             QFrame::StringMap{{"femalehaircut", Value("g_hair_a903")}, {"femaleglass", Value("g_glasses_a903")}}, Callback());
@@ -192,8 +193,8 @@ TEST_F(OtherBundlesTest, OneFailureMeansNoCallback) {
 // A run started while a transfer of an earlier run is still going: that transfer's end does not complete the
 // new run; the new run completes with its own pack. A pack the new run needs too rides the running transfer.
 TEST_F(OtherBundlesTest, EarlierRunsResultsDoNotCompleteANewRun) {
-    fake->Answer(Url("g_hair_a905"), FakeHttpAnswer::Ok(std::string(9000, 'h')));
-    fake->Answer(Url("g_glasses_a905"), FakeHttpAnswer::Ok(std::string(9000, 'g')));
+    fake->Answer(Url("g_hair_a905"), FakeHttpAnswer::Ok(testzip::PackOfSize(9000, 21)));
+    fake->Answer(Url("g_glasses_a905"), FakeHttpAnswer::Ok(testzip::PackOfSize(9000, 22)));
     D().DownLoadOrCopyAssetBundle(QFrame::StringMap{{"femalehaircut", Value("g_hair_a905")}}, Callback());
     fake->Pump();
     fake->Pump();
@@ -212,7 +213,7 @@ TEST_F(OtherBundlesTest, EarlierRunsResultsDoNotCompleteANewRun) {
     // result, and it completes the new run.
     host.calls.clear();
     fake->ClearRequests();
-    fake->Answer(Url("g_hair_a906"), FakeHttpAnswer::Ok(std::string(9000, 'h')));
+    fake->Answer(Url("g_hair_a906"), FakeHttpAnswer::Ok(testzip::PackOfSize(9000, 23)));
     D().DownLoadOrCopyAssetBundle(QFrame::StringMap{{"femalehaircut", Value("g_hair_a906")}}, Callback());
     fake->Pump();
     D().DownLoadOrCopyAssetBundle(QFrame::StringMap{{"femalehaircut", Value("g_hair_a906")}, {"malehaircut", Value("g_hair_a906")}},
@@ -227,7 +228,7 @@ TEST_F(OtherBundlesTest, EarlierRunsResultsDoNotCompleteANewRun) {
 
 // Bundle names that are not plain file names never become paths: skipped with a log line, counted as done.
 TEST_F(OtherBundlesTest, UnsafeBundleNamesAreSkipped) {
-    fake->Answer(Url("g_glasses_a907"), FakeHttpAnswer::Ok("glasses"));
+    fake->Answer(Url("g_glasses_a907"), FakeHttpAnswer::Ok(testzip::PackOfSize(1000, 48)));
     for (std::string bad : {"../../escape", "a/b", "..", "x\\y"}) {
         SCOPED_TRACE(bad);
         host.calls.clear();
@@ -257,8 +258,8 @@ TEST_F(OtherBundlesTest, NetworkLossCancelsAndReportsFailure) {
     NetWorkCheck::netWorkCheckDelegate.Invoke(0);
     EXPECT_EQ(Events(), (std::vector<std::string>{"status failure"}));
     host.calls.clear();
-    fake->Answer(Url("g_hair_a908"), FakeHttpAnswer::Ok(std::string(9000, 'h')));
-    fake->Answer(Url("g_glasses_a908"), FakeHttpAnswer::Ok("g"));
+    fake->Answer(Url("g_hair_a908"), FakeHttpAnswer::Ok(testzip::PackOfSize(9000, 24)));
+    fake->Answer(Url("g_glasses_a908"), FakeHttpAnswer::Ok(testzip::PackOfSize(1000, 49)));
     D().DownLoadOrCopyAssetBundle(
         QFrame::StringMap{{"femalehaircut", Value("g_hair_a908")}, {"femaleglass", Value("g_glasses_a908")}}, Callback());
     fake->Pump();

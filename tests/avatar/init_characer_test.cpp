@@ -12,6 +12,7 @@
 #include "frame/NetWorkCheck.h"
 #include "platform/net/FakeHttpTransport.h"
 #include "platform/net/HttpClient.h"
+#include "tests/support/PackMaker.h"
 #include "tests/avatar/AvatarFixture.h"
 
 using namespace avatartest;
@@ -120,6 +121,23 @@ TEST_F(InitCharacerTest, SendJsonWithoutAProfileFallsBackToDefaults) {
     EXPECT_TRUE(fake->Requests().empty());
 }
 
+// A profile nested 100,000 deep is a profile that is not JSON: "false" and the defaults, no crash.
+TEST_F(InitCharacerTest, SendJsonWithADeeplyNestedProfileFallsBackToDefaults) {
+    InitCharacer* c = Make();
+    const std::string path = (root / "user" / "deep.json").string();
+    {
+        std::ofstream out(path);
+        out << "{\"femalehaircut\":";
+        for (int i = 0; i < 100000; ++i) out << "{\"a\":";
+        out << "1" << std::string(100001, '}');
+    }
+    Settings::SetString("femalehaircut", "g_hair_a555");
+    c->SendJson(path);
+    EXPECT_EQ(Statuses(), (std::vector<std::string>{"false"}));
+    EXPECT_TRUE(SettingsHoldDefaults());
+    EXPECT_TRUE(fake->Requests().empty());
+}
+
 // The first key of the given file names the sex (the own Character.json is absent, so its defaults agree).
 TEST_F(InitCharacerTest, SexFromTheFirstKey) {
     InitCharacer* c = Make();
@@ -151,7 +169,7 @@ TEST_F(InitCharacerTest, OwnProfileIntoSettingsGivenFilesBundlesFetched) {
     Touch("bundle/b_head_a");
     WriteProfile("user/Character.json", {{"malehead", "b_head_a"}, {"malehaircut", Value("b_hair_a556")}});
     const std::string given = WriteProfile("given/friend.json", {{"femalehead", "g_head_a"}, {"femalehaircut", Value("g_hair_a557")}});
-    fake->Answer("http://cdn.test/g_hair_a557", platform::FakeHttpAnswer::Ok("hair"));
+    fake->Answer("http://cdn.test/g_hair_a557", platform::FakeHttpAnswer::Ok(testzip::PackOfSize(1000, 42)));
     c->SendJson(given);
     EXPECT_EQ(CharacterProfile::instance().sex, Sex::male) << "the own file's first key decides again";
     EXPECT_EQ(Settings::GetString("malehaircut"), Value("b_hair_a556"));
@@ -166,7 +184,7 @@ TEST_F(InitCharacerTest, OwnProfileIntoSettingsGivenFilesBundlesFetched) {
     EXPECT_TRUE(logged);
 
     // The component may be gone when the fetch ends.
-    fake->Answer("http://cdn.test/g_hair_a558", platform::FakeHttpAnswer::Ok("hair"));
+    fake->Answer("http://cdn.test/g_hair_a558", platform::FakeHttpAnswer::Ok(testzip::PackOfSize(1000, 43)));
     c->SendJson(WriteProfile("given/friend2.json", {{"femalehaircut", Value("g_hair_a558")}}));
     platform::Destroy(c->gameObject());
     Engine::Step();
@@ -185,8 +203,8 @@ TEST_F(InitCharacerTest, SmallOperations) {
     EXPECT_EQ(Settings::GetString("femalehaircut_other"), "g_hair_a559");
     EXPECT_EQ(Settings::GetString("x"), "y");
 
-    fake->Answer("http://cdn.test/q", platform::FakeHttpAnswer::Ok(std::string(9000, 'q')));
-    fake->Answer("http://cdn.test/r", platform::FakeHttpAnswer::Ok("r"));
+    fake->Answer("http://cdn.test/q", platform::FakeHttpAnswer::Ok(testzip::PackOfSize(9000, 21)));
+    fake->Answer("http://cdn.test/r", platform::FakeHttpAnswer::Ok(testzip::PackOfSize(1000, 44)));
     NetworkService::DownloadFileForAsset("http://cdn.test/q", {}, {}, {}, Tavimo::NetWork::ProgessType::fulldose, Bundle(), "q_1");
     NetworkService::DownloadFileForAsset("http://cdn.test/r", {}, {}, {}, Tavimo::NetWork::ProgessType::fulldose, Bundle(), "r_1");
     EXPECT_EQ(NetworkService::GetAssetBundlehttpRequestsListCount(), 1u);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -32,10 +33,27 @@ TEST(SampleContentLists, EachSexHasItsOwnListWithOnlyItsItems) {
             ASSERT_TRUE(reply.is_object()) << file;
             ASSERT_TRUE(reply["info"].is_array());
             ASSERT_FALSE(reply["info"].empty());
+            // Suit categories are label entries (no download URL), each listed before its suits; other one-sex
+            // lists hold no title entries.
+            const bool suits = std::string(k.part) == "suit_new";
+            std::set<std::string> categories;
+            int suitCount = 0;
             for (auto& e : reply["info"]) {
                 const std::string icon = e.value("icon_url", "");
                 EXPECT_NE(icon.find(std::string("/") + sex + "/"), std::string::npos) << e.value("res_name", "");
-                EXPECT_FALSE(e.value("download_url_all", "").empty()) << "no title entries in a one-sex list";
+                const bool label = e.value("download_url_all", "").empty();
+                if (!suits) {
+                    EXPECT_FALSE(label) << "no title entries in a one-sex list";
+                } else if (label) {
+                    categories.insert(e.value("parent_name", ""));
+                } else {
+                    ++suitCount;
+                    EXPECT_TRUE(categories.count(e.value("parent_name", ""))) << e.value("res_name", "") << ": category after its suits";
+                }
+            }
+            if (suits) {
+                EXPECT_GE(categories.size(), 2u);
+                EXPECT_GE(suitCount, 2);
             }
         }
     }

@@ -12,10 +12,10 @@
 
 #include "assets/NetworkService.h"
 #include "avatar/CharacterProfile.h"
+#include "boot/SystemBoot.h"
 #include "editor/FeatureItemInit.h"
 #include "editor/ListSeams.h"
 #include "editor/TopBar.h"
-#include "frame/SystemBoot.h"
 #include "platform/App.h"
 #include "platform/Engine.h"
 #include "platform/Settings.h"

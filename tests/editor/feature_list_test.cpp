@@ -3,6 +3,7 @@
 
 #include "editor/FeatureTabs.h"
 #include "frame/FileUtility.h"
+#include "frame/MixedLayoutGroup.h"
 #include "tests/editor/EditorFixture.h"
 
 using namespace editortest;
@@ -478,6 +479,30 @@ TEST_F(FeatureCellsTest, TitleCellIconLoadsCleanly) {
     EXPECT_TRUE(cells[0]->GetComponent<DownLoadIconImage>()->IconRawImage->texture);
     EXPECT_TRUE(cells[2]->GetComponent<DownLoadIconImage>()->IconRawImage->texture);
     for (const auto& line : log.Lines()) EXPECT_NE(line.level, platform::LogLevel::Error) << line.text;
+}
+
+}  // namespace
+
+namespace {
+
+// A grid with a flow layout has its cells laid out in rows once they are made: two 150-wide cells to a
+// 320-wide row, titles and items alike.
+TEST_F(FeatureCellsTest, FlowLayoutPlacesTheCellsInRows) {
+    WriteCache("female", "haircut", kList);
+    Page p = CellPage(AssetType::haircut);
+    auto* layout = p.gridObject->AddComponent<Tavimo::UI::MixedLayoutGroup>();
+    layout->gridWidth = 320;
+    p.page->SetActive(true);
+    Frames(5);
+    auto cells = Cells(p);
+    ASSERT_EQ(cells.size(), 4u);
+    const platform::Vector2 where[] = {{0, 0}, {150, 0}, {0, -150}, {150, -150}};
+    for (int i = 0; i < 4; ++i) {
+        auto* r = cells[i]->GetComponent<platform::ui::RectTransform>();
+        EXPECT_FLOAT_EQ(r->anchoredPosition.x, where[i].x) << i;
+        EXPECT_FLOAT_EQ(r->anchoredPosition.y, where[i].y) << i;
+    }
+    EXPECT_FLOAT_EQ(p.gridObject->GetComponent<platform::ui::RectTransform>()->rect().height, 300);
 }
 
 }  // namespace

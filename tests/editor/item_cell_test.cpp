@@ -2,6 +2,7 @@
 // and the badge that shows it.
 #include <filesystem>
 
+#include "tests/support/PackMaker.h"
 #include "tests/editor/CellFixture.h"
 
 using namespace celltest;
@@ -88,8 +89,8 @@ TEST_F(ItemCellTest, BadgeProgressClosesOnlyAtExactlyOne) {
 // Two cells tapped one after the other: the second waits in the queue, and each badge follows only its own
 // download; both end downloaded, each pack under its own save name.
 TEST_F(ItemCellTest, TwoDownloadsEachSeeOnlyTheirOwnProgress) {
-    fake->Answer(kUrlA, FakeHttpAnswer::Ok(std::string(20000, 'a')));
-    fake->Answer(kUrlB, FakeHttpAnswer::Ok(std::string(12000, 'b')));
+    fake->Answer(kUrlA, FakeHttpAnswer::Ok(testzip::PackOfSize(20000, 21)));
+    fake->Answer(kUrlB, FakeHttpAnswer::Ok(testzip::PackOfSize(12000, 22)));
     DownLoadIconImage* a = ItemCell("A", "g_hair_a083", kUrlA);
     DownLoadIconImage* b = ItemCell("B", "g_hair_a090", kUrlB);
     a->DownLoadBtObj->GetComponent<ui::Button>()->Press();
@@ -147,7 +148,7 @@ TEST_F(ItemCellTest, ErrorPageIsNotADownloadedItem) {
 // A failed download that is not a network loss leaves the cell ready for another tap, which downloads again.
 TEST_F(ItemCellTest, FailedDownloadCanBeRetried) {
     fake->AnswerOnce(kUrlA, FakeHttpAnswer::Broken(std::string(3000, 'x'), HttpEndState::Error, "reset", 9000));
-    fake->Answer(kUrlA, FakeHttpAnswer::Ok(std::string(9000, 'y')));
+    fake->Answer(kUrlA, FakeHttpAnswer::Ok(testzip::PackOfSize(9000, 23)));
     DownLoadIconImage* item = ItemCell("Item", "g_hair_a083", kUrlA);
     item->DownLoadAssetBunldeWith();
     Settle();
@@ -168,7 +169,7 @@ TEST_F(ItemCellTest, FailedDownloadCanBeRetried) {
 // The cell hears of a lost network only while its download runs: a loss then shows the retry look and
 // cancels the queue; a loss after the result, or after the cell is gone, reaches no cell.
 TEST_F(ItemCellTest, NetworkListenerLivesOnlyWithTheDownload) {
-    fake->Answer(kUrlA, FakeHttpAnswer::Ok(std::string(5000, 'a')));
+    fake->Answer(kUrlA, FakeHttpAnswer::Ok(testzip::PackOfSize(5000, 24)));
     fake->Answer(kUrlB, FakeHttpAnswer::Stalled(std::string(4096, 'b'), 50000));
     DownLoadIconImage* done = ItemCell("Done", "g_hair_a083", kUrlA);
     done->DownLoadAssetBunldeWith();
@@ -197,7 +198,7 @@ TEST_F(ItemCellTest, NetworkListenerLivesOnlyWithTheDownload) {
 }
 
 TEST_F(ItemCellTest, TapsThatDownloadNothing) {
-    fake->Answer(kUrlA, FakeHttpAnswer::Ok("pack"));
+    fake->Answer(kUrlA, FakeHttpAnswer::Ok(testzip::PackOfSize(1000, 45)));
     // Icon still loading: the placeholder blocks the tap.
     DownLoadIconImage* pending = ItemCell("Pending", "g_hair_a083", kUrlA, false);
     EXPECT_TRUE(pending->DownLoadBgObj->activeSelf());
@@ -244,4 +245,35 @@ TEST_F(ItemCellTest, DownloadRefusedAtOnceLeavesTheCellFree) {
     EXPECT_TRUE(RetryLook(Badge(item)));
     EXPECT_FALSE(item->isDownLoading);
     for (const auto& r : fake->Requests()) EXPECT_EQ(r.url.find("android"), std::string::npos);
+}
+
+// The image download's answer reaches the cell: "1" shows the icon as loaded (the pack missing, so with its
+// download button); a failed fetch leaves the placeholder.
+TEST_F(ItemCellTest, ImageDownloadAnswerReachesTheCell) {
+    struct Case {
+        const char* name;
+        FakeHttpAnswer answer;
+        bool loaded;
+    };
+    const std::vector<Case> cases = {
+        {"image", FakeHttpAnswer::Ok(Png()), true},
+        {"error status", FakeHttpAnswer::Status(404, "Not Found", "missing"), false},
+        {"not an image", FakeHttpAnswer::Ok("<html></html>"), false},
+    };
+    int n = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::string bundle = "g_hair_a09" + std::to_string(n++);
+        DownLoadIconImage* item = ItemCell(bundle, bundle, "http://cdn.test/android/" + bundle, false);
+        Settle();
+        ASSERT_TRUE(item->DownLoadBgObj->activeSelf()) << "no icon yet";
+        const std::string url = "http://cdn.test/images/" + bundle + ".png";
+        fake->Answer(url, k.answer);
+        Tavimo::NetWork::NetworkService::ImageDownLoad(
+            url, nullptr, [item](const QFrame::StringMap& m) { item->DownLoadImageResult(m); },
+            std::make_shared<Texture2D>(1, 1), (root / "data").string());
+        Settle();
+        EXPECT_EQ(item->DownLoadBgObj->activeSelf(), !k.loaded);
+        EXPECT_EQ(ButtonShown(item), k.loaded);
+    }
 }

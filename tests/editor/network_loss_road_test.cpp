@@ -19,7 +19,7 @@
 #include "frame/Help.h"
 #include "frame/Home.h"
 #include "frame/NetWorkCheck.h"
-#include "frame/SystemBoot.h"
+#include "boot/SystemBoot.h"
 #include "host/server/ContentServer.h"
 #include "platform/App.h"
 #include "platform/Settings.h"

@@ -2,6 +2,8 @@
 // and in which order, and the retry of the registered grids.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "avatar/Character.h"
 #include "avatar/InitAssembleCharacter.h"
 #include "frame/Help.h"
@@ -124,6 +126,43 @@ TEST_F(TopBarTest, OkWithoutAChangeWritesNothing) {
     EXPECT_EQ(ReadUserJson(), before);
     EXPECT_EQ(std::filesystem::last_write_time(UserJson()), stamp);
     EXPECT_EQ(platform::Settings::GetInt("characterIsChange", -1), 0);
+}
+
+// A profile that cannot be written is not a saved change: the host hears "0" and "", without the change event
+// or the add-page call, the settings keep the edit for the next OK, and nothing lands outside the folder.
+TEST_F(TopBarTest, OkWhoseWriteFailsIsNotReportedAsSaved) {
+    struct Case {
+        const char* name;
+        std::function<void()> breakIt;
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        {"Character.json is a folder", [this] { std::filesystem::create_directories(UserJson()); },
+         "Character.json could not be written"},
+        {"the host answers no user-info folder", [this] { host.answers["_getCurrentUserInfoFolder"] = ""; },
+         "_getCurrentUserInfoFolder"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::filesystem::remove_all(UserJson());
+        host.answers["_getCurrentUserInfoFolder"] = (root / "user").string();
+        StartEditor(0);
+        SaveCurrentProfile();
+        std::filesystem::remove_all(UserJson());
+        const std::string edit = "http://i/g_hair_a099,http://a/g_hair_a099,g_hair_a099";
+        platform::Settings::SetString("femalehaircut", edit);
+        k.breakIt();
+        host.calls.clear();
+        log.Clear();
+        bar->OnOK();
+        EXPECT_EQ(EditCalls(), (std::vector<std::string>{"_unityCallbacFeatureIsChanged", "_setUpComplete", "_wantToBack"}));
+        EXPECT_EQ(host.CallsOf("_unityCallbacFeatureIsChanged").front().texts, (std::vector<std::string>{"0", ""}));
+        EXPECT_EQ(platform::Settings::GetString("femalehaircut"), edit);
+        EXPECT_TRUE(log.Count(platform::LogLevel::Error, k.logged) > 0);
+        EXPECT_FALSE(std::filesystem::exists("Character.json")) << "nothing written beside the process";
+        Frames(2);
+        bar->gameObject()->SetActive(false);
+    }
 }
 
 // The same entries in another key order count as a change.

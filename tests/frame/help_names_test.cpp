@@ -172,6 +172,26 @@ TEST_F(HelpFolders, UnzipIsSafe) {
     EXPECT_EQ(log.Count(platform::LogLevel::Error, "zip lib ----------- :::::outPath:"), 3);
 }
 
+// Suit archives: a zip that expands out of proportion (a small deflated run of zeros claiming megabytes) is a
+// failed unzip that leaves no folder; every sample suit unpacks within the limits.
+TEST_F(HelpFolders, UnzipRefusesArchivesOutOfProportion) {
+    auto bomb = root / "bomb.zip";
+    testzip::Make({{"suit/a_tops", std::string(8u << 20, '\0')}}, bomb);
+    ASSERT_LT(fs::file_size(bomb), 64u * 1024) << "the fixture is small";
+    EXPECT_EQ(Help::Unzip(bomb.string(), Bundle() + "bomb"), 0);
+    EXPECT_FALSE(fs::exists(root / "bundle" / "bomb"));
+    for (const auto& e : fs::directory_iterator(root / "bundle")) ADD_FAILURE() << "left behind: " << e.path();
+
+    int suits = 0;
+    for (const auto& sex : fs::directory_iterator(fs::path(TAVIMO_DATA_DIR) / "content" / "suits"))
+        for (const auto& zip : fs::directory_iterator(sex.path())) {
+            SCOPED_TRACE(zip.path().string());
+            EXPECT_EQ(Help::Unzip(zip.path().string(), Bundle() + zip.path().stem().string()), 1);
+            ++suits;
+        }
+    EXPECT_GT(suits, 0);
+}
+
 TEST_F(HelpFolders, RootUrlGetsTrailingSlash) {
     std::string got;
     Help::baseUrlSink = [&](const std::string& url) { got = url; };

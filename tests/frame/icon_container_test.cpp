@@ -5,6 +5,7 @@
 #include <set>
 
 #include "frame/IconContainer.h"
+#include "frame/MixedLayoutGroup.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/TypeRegistry.h"
@@ -214,6 +215,38 @@ TEST_F(IconContainerTest, MissingGroupOrTemplateMakesNoCells) {
     Engine::StepFrames(2);
     EXPECT_EQ(grid->createdGameObjects.size(), 1u);
     EXPECT_TRUE(log.Contains("Icon prefab is missing during creation"));
+}
+
+// A grid with a flow layout has it lay out the cells it made, in ID order; an empty list still sets the
+// grid's height (to nothing).
+TEST_F(IconContainerTest, FlowLayoutPlacesTheMadeCells) {
+    toggleTemplate->AddComponent<ui::RectTransform>()->sizeDelta = {100, 40};
+    for (int n : {3, 0}) {
+        SCOPED_TRACE(n);
+        manifest.ids = Ids(n);
+        for (auto& id : manifest.ids) manifest.local.insert(id);
+        GameObject* g = GameObject::Create("Grid");
+        g->SetActive(false);
+        g->AddComponent<ui::ToggleGroup>();
+        auto* rect = g->AddComponent<ui::RectTransform>();
+        rect->sizeDelta = {250, 999};
+        auto* layout = g->AddComponent<Tavimo::UI::MixedLayoutGroup>();
+        layout->gridWidth = 250;
+        auto* grid = g->AddComponent<ProbeGrid>();
+        grid->togglePrefab = toggleTemplate;
+        grid->labelPrefab = labelTemplate;
+        g->SetActive(true);
+        Engine::StepFrames(4);
+        ASSERT_EQ(grid->createdGameObjects.size(), static_cast<size_t>(n));
+        const Vector2 where[] = {{0, 0}, {100, 0}, {0, -40}};
+        for (int i = 0; i < n; ++i) {
+            auto* cell = grid->createdGameObjects[i]->GetComponent<ui::RectTransform>();
+            EXPECT_FLOAT_EQ(cell->anchoredPosition.x, where[i].x) << i;
+            EXPECT_FLOAT_EQ(cell->anchoredPosition.y, where[i].y) << i;
+        }
+        EXPECT_FLOAT_EQ(rect->rect().height, n ? 80 : 0);
+        DestroyImmediate(g);
+    }
 }
 
 // A thumbnail that is not on the device is downloaded first; a failed download is tried again every 3 s

@@ -1,10 +1,9 @@
 // The desktop host driver as a program: command line, exit codes, script steps, folders and the tree.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -397,27 +396,63 @@ TEST_F(DriverTest, DemoScriptPrintsTheSceneProtocolInOrder) {
     // The Home host messages reached the one permanent Home.
     EXPECT_NE(r.out.find("loadParam=\"Select Clothes\""), std::string::npos) << r.out;
 
-    // The editor's block: a downloaded haircut saved, then an unchanged save, each ending the edit in order.
+    // The editor's block: a downloaded haircut saved, then an unchanged save, then a downloaded suit saved from
+    // the clothes page, each ending the edit in order.
     std::vector<std::string> editorCalls;
     bool inEditor = false;
     for (const std::string& line : Lines(r.out)) {
-        if (line.rfind("script: editor:", 0) == 0) inEditor = true;
+        // The block runs from an "editor:" line to the next line of another section.
+        if (line.rfind("script: ", 0) == 0) inEditor = line.rfind("script: editor:", 0) == 0;
         if (!inEditor || line.rfind("host: ", 0) != 0) continue;
         for (const char* name : {"_unityFeatureChangeEvent", "_unityCallNativeAddPage", "_unityCallbacFeatureIsChanged",
                                  "_setUpComplete", "_wantToBack"})
             if (line.rfind(std::string("host: ") + name + "(", 0) == 0) editorCalls.push_back(line);
     }
-    ASSERT_EQ(editorCalls.size(), 8u) << r.out;
+    ASSERT_EQ(editorCalls.size(), 13u) << r.out;
     EXPECT_EQ(editorCalls[0].rfind("host: _unityFeatureChangeEvent(", 0), 0u);
     EXPECT_NE(editorCalls[0].find("g_hair_a084"), std::string::npos) << editorCalls[0];
     EXPECT_EQ(editorCalls[1], "host: _unityCallNativeAddPage()");
     EXPECT_EQ(editorCalls[2].rfind("host: _unityCallbacFeatureIsChanged(\"1\", \"{", 0), 0u) << editorCalls[2];
     EXPECT_NE(editorCalls[2].find("\\\"femalehaircut\\\":\\\"g_hair_a084\\\""), std::string::npos) << editorCalls[2];
+    // The palette's third haircut colour (170, 120, 70) and the fourth skin colour (214, 160, 120) were saved.
+    EXPECT_NE(editorCalls[2].find("\\\"femalehaircutcolor\\\":\\\"RGBA(0.667, 0.471, 0.275, 1.000)\\\""), std::string::npos)
+        << editorCalls[2];
+    EXPECT_NE(editorCalls[2].find("\\\"femaleskincolor\\\":\\\"RGBA(0.839, 0.627, 0.471, 1.000)\\\""), std::string::npos)
+        << editorCalls[2];
     EXPECT_EQ(editorCalls[3], "host: _setUpComplete(\"2\")");
     EXPECT_EQ(editorCalls[4], "host: _wantToBack()");
     EXPECT_EQ(editorCalls[5], "host: _unityCallbacFeatureIsChanged(\"0\", \"\")");
     EXPECT_EQ(editorCalls[6], "host: _setUpComplete(\"2\")");
     EXPECT_EQ(editorCalls[7], "host: _wantToBack()");
+    EXPECT_EQ(editorCalls[8].rfind("host: _unityFeatureChangeEvent(", 0), 0u);
+    EXPECT_NE(editorCalls[8].find("femalesuit"), std::string::npos) << editorCalls[8];
+    EXPECT_NE(editorCalls[8].find("g_a115"), std::string::npos) << editorCalls[8];
+    EXPECT_EQ(editorCalls[9], "host: _unityCallNativeAddPage()");
+    EXPECT_EQ(editorCalls[10].rfind("host: _unityCallbacFeatureIsChanged(\"1\", \"{", 0), 0u) << editorCalls[10];
+    EXPECT_NE(editorCalls[10].find("\\\"femalesuit\\\":\\\"g_a115\\\""), std::string::npos) << editorCalls[10];
+    EXPECT_EQ(editorCalls[11], "host: _setUpComplete(\"2\")");
+    EXPECT_EQ(editorCalls[12], "host: _wantToBack()");
+    EXPECT_NE(r.out.find("script: editor: g_a115 downloading"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("script: editor: g_a115 unpacked"), std::string::npos) << r.out;
+    // The worn suit's garments are on the avatar and its "hidehair" hid the hair.
+    const size_t suitTree = r.out.find("script: editor: the user's avatar in the suit, its hair hidden");
+    ASSERT_NE(suitTree, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("sharedMesh={\"asset\":\"g_a115_tops_geo\"}", suitTree), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("    Hair (inactive)", suitTree), std::string::npos) << r.out;
+    // The sex selection block: the choice opens the editor only after the selection scene is in, Back in the
+    // editor returns to the choice, and Back there ends with the host told.
+    std::vector<std::string> sexCalls;
+    bool inSex = false;
+    for (const std::string& line : Lines(r.out)) {
+        if (line.rfind("script: ", 0) == 0) inSex = line.rfind("script: sex selection:", 0) == 0;
+        if (inSex && (line.rfind("host: _loadSceneComplete(", 0) == 0 || line.rfind("host: _wantToBack(", 0) == 0))
+            sexCalls.push_back(line);
+    }
+    ASSERT_GE(sexCalls.size(), 4u) << r.out;
+    EXPECT_EQ(sexCalls.front(), "host: _loadSceneComplete(\"Sex Selection\")");
+    EXPECT_EQ(sexCalls[1], "host: _loadSceneComplete(\"Character Setup\")");
+    EXPECT_NE(std::find(sexCalls.begin() + 2, sexCalls.end(), "host: _loadSceneComplete(\"Sex Selection\")"), sexCalls.end());
+    EXPECT_EQ(sexCalls.back(), "host: _wantToBack()");
     // The item was fetched from the local content server while its badge showed the progress.
     EXPECT_NE(r.out.find("script: editor: g_hair_a084 downloading"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("script: editor: g_hair_a084 on the device"), std::string::npos) << r.out;

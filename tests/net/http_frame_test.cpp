@@ -1,5 +1,5 @@
 // The client in the frame loop: the network step pumps it once per frame.
-#include "frame/SystemBoot.h"
+#include "boot/SystemBoot.h"
 #include "platform/net/FakeHttpTransport.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/platform/EngineFixture.h"

@@ -4,15 +4,19 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "assets/NetworkService.h"
 #include "assets/TavimoInterface.h"
+#include "frame/FileUtility.h"
 #include "frame/Help.h"
 #include "frame/NetWorkCheck.h"
 #include "host/server/ContentServer.h"
+#include "platform/assets/Texture.h"
 #include "platform/net/FakeHttpTransport.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/support/HelpFixture.h"
+#include "tests/support/PackMaker.h"
 #include "tests/support/ZipMaker.h"
 
 using namespace platform;
@@ -151,6 +155,32 @@ TEST_F(NetworkServiceTest, RootFallsBackToBuiltIn) {
     EXPECT_EQ(NetworkService::getRequestUrl("v1/a"), "http://api.test/r/v1/a");
 }
 
+// A host that knows its root only later: each call asks again until a usable root arrives, then no more; the
+// fall-back to the built-in root is one error line for the run, however many calls it serves.
+TEST_F(NetworkServiceTest, RootIsAskedAgainUntilUsable) {
+    struct Step {
+        std::optional<std::string> answer;  // nullopt: the host answers null
+        std::string url;
+    };
+    const std::vector<Step> steps = {
+        {std::nullopt, TavimoInterface::TEST_ROOTURL + "v1/a"},
+        {"", TavimoInterface::TEST_ROOTURL + "v1/a"},
+        {"ftp://x/", TavimoInterface::TEST_ROOTURL + "v1/a"},
+        {"http://api.test/late", "http://api.test/late/v1/a"},
+        {"http://api.test/other/", "http://api.test/late/v1/a"},
+    };
+    int asked = 0;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (steps[i].answer) host.answers["_getRootUrl"] = *steps[i].answer;
+        else host.answers.erase("_getRootUrl");
+        EXPECT_EQ(NetworkService::getRequestUrl("v1/a"), steps[i].url);
+        asked = static_cast<int>(host.CallsOf("_getRootUrl").size());
+        EXPECT_EQ(asked, static_cast<int>(std::min<std::size_t>(i + 1, 4)));
+    }
+    EXPECT_EQ(log.Count(platform::LogLevel::Error, "no usable API root"), 1);
+}
+
 // Every reply reaches exactly one callback: the data of a 200 envelope, or a failure text that says why.
 TEST_F(NetworkServiceTest, ReplyEnvelope) {
     struct Case {
@@ -237,6 +267,97 @@ TEST_F(NetworkServiceTest, TokenKeyStaysLocal) {
     }
 }
 
+// ---------------------------------------------------------------- image download
+
+// The image download with its file cache: a fetched image is decoded and kept under the hash of its URL, a
+// kept one is used without the network, and every failure answers once without keeping anything.
+TEST_F(NetworkServiceTest, ImageDownloadWithFileCache) {
+    auto source = std::make_shared<Texture2D>(3, 2);
+    source->SetPixel(2, 1, {10, 20, 30, 255});
+    const std::vector<std::uint8_t> pngBytes = source->EncodeToPNG();
+    const std::string png(pngBytes.begin(), pngBytes.end());
+    const std::string folder = (root / "data" / "images").string();
+    fs::create_directories(folder);
+    struct Answered {
+        std::vector<QFrame::StringMap> maps;
+    };
+    auto fetch = [&](const std::string& url, std::shared_ptr<Texture2D> tex, Answered& a, const std::string& into) {
+        NetworkService::ImageDownLoad(url, nullptr, [&a](const QFrame::StringMap& m) { a.maps.push_back(m); }, tex, into);
+        Settle();
+    };
+    const QFrame::StringMap ok{{"ReqestResult", "1"}};
+    const QFrame::StringMap failed{{"result", "图片下载失败"}};
+
+    const std::string url = "http://cdn.test/icon.png";
+    const std::string cache = folder + "/" + Help::StringToHashCode(url);
+    fake->Answer(url, FakeHttpAnswer::Ok(png));
+    auto tex = std::make_shared<Texture2D>(1, 1);
+    Answered first;
+    fetch(url, tex, first, folder);
+    EXPECT_EQ(first.maps, (std::vector<QFrame::StringMap>{ok}));
+    EXPECT_EQ(tex->width(), 3);
+    EXPECT_EQ(tex->GetPixel(2, 1), (Rgba8{10, 20, 30, 255}));
+    EXPECT_TRUE(ReadFile(cache) == png);
+
+    // Kept: no request, even with the server broken or the device offline.
+    fake->Answer(url, FakeHttpAnswer::Status(500, "Internal Server Error", "down"));
+    fake->ClearRequests();
+    App::SetInternetReachability(NetworkReachability::NotReachable);
+    auto again = std::make_shared<Texture2D>(1, 1);
+    Answered second;
+    fetch(url, again, second, folder);
+    EXPECT_EQ(second.maps, (std::vector<QFrame::StringMap>{ok}));
+    EXPECT_EQ(again->GetPixel(2, 1), (Rgba8{10, 20, 30, 255}));
+    EXPECT_TRUE(fake->Requests().empty());
+    Answered offline;
+    fetch("http://cdn.test/other.png", again, offline, folder);
+    EXPECT_EQ(offline.maps, (std::vector<QFrame::StringMap>{{{"ErrorMessage", "无网络，请检查网络连接"}}}));
+    App::SetInternetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
+
+    struct Case {
+        const char* name;
+        FakeHttpAnswer answer;
+    };
+    auto cut = FakeHttpAnswer::Ok(png.substr(0, png.size() / 2));
+    cut.contentLength = false;
+    const std::vector<Case> cases = {
+        {"error status", FakeHttpAnswer::Status(404, "Not Found", "missing")},
+        {"HTML with 200", FakeHttpAnswer::Ok("<html>login</html>")},
+        {"image cut short", cut},
+        {"no response", FakeHttpAnswer::NoResponse()},
+        {"dropped", FakeHttpAnswer::Broken(png.substr(0, 10), HttpEndState::Error, "partial", static_cast<std::int64_t>(png.size()))},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::string bad = std::string("http://cdn.test/") + k.name;
+        fake->Answer(bad, k.answer);
+        auto t = std::make_shared<Texture2D>(1, 1);
+        Answered a;
+        fetch(bad, t, a, folder);
+        EXPECT_EQ(a.maps, (std::vector<QFrame::StringMap>{failed}));
+        EXPECT_EQ(t->width(), 1) << "the texture is left as it was";
+        EXPECT_FALSE(fs::exists(folder + "/" + Help::StringToHashCode(bad)));
+    }
+
+    // A damaged kept file is fetched again and replaced.
+    Utils::FileUtility::WriteText(cache, "not an image");
+    fake->Answer(url, FakeHttpAnswer::Ok(png));
+    Answered repaired;
+    fetch(url, std::make_shared<Texture2D>(1, 1), repaired, folder);
+    EXPECT_EQ(repaired.maps, (std::vector<QFrame::StringMap>{ok}));
+    EXPECT_TRUE(ReadFile(cache) == png);
+
+    // No usable cache folder: shown, not kept anywhere.
+    fake->Answer("http://cdn.test/icon.png?v=2", FakeHttpAnswer::Ok(png));
+    for (const std::string& into : {std::string(), std::string("relative")}) {
+        Answered a;
+        fetch("http://cdn.test/icon.png?v=2", std::make_shared<Texture2D>(1, 1), a, into);
+        EXPECT_EQ(a.maps, (std::vector<QFrame::StringMap>{ok}));
+    }
+    EXPECT_FALSE(fs::exists("/" + Help::StringToHashCode("http://cdn.test/icon.png?v=2")));
+    EXPECT_FALSE(fs::exists("relative"));
+}
+
 // ---------------------------------------------------------------- downloads
 
 // Progress per fragment in both modes; the file lands in the save folder and nothing of the download stays.
@@ -245,7 +366,7 @@ TEST_F(NetworkServiceTest, DownloadProgressAndPlacement) {
         ProgessType mode;
         std::vector<float> progress;
     };
-    std::string body = nettest::Pattern(10000, 7);
+    std::string body = testzip::PackOfSize(10000, 7);
     fake->Answer("http://cdn.test/a.pack", FakeHttpAnswer::Ok(body));
     for (auto& k : std::vector<Case>{{ProgessType::fulldose, {0.4096f, 0.8192f, 1.0f}},
                                      {ProgessType::augmenter, {0.4096f, 0.4096f, 0.1808f}}}) {
@@ -292,7 +413,7 @@ TEST_F(NetworkServiceTest, TimeStringRoundsToTheNearestMillisecond) {
 
 // The settings keys of a download (stamp + name) are gone once it ends, whatever the end.
 TEST_F(NetworkServiceTest, DownloadLeavesNoKeys) {
-    fake->Answer("http://cdn.test/ok", FakeHttpAnswer::Ok("abc"));
+    fake->Answer("http://cdn.test/ok", FakeHttpAnswer::Ok(testzip::PackOfSize(3000)));
     fake->Answer("http://cdn.test/err", FakeHttpAnswer::Broken("ab", HttpEndState::Error, "x", 10));
     fake->Answer("http://cdn.test/404", FakeHttpAnswer::Status(404, "Not Found", "missing"));
     for (const char* url : {"http://cdn.test/ok", "http://cdn.test/err", "http://cdn.test/404"}) {
@@ -324,8 +445,8 @@ TEST_F(NetworkServiceTest, DownloadLeavesNoKeys) {
 
 // A second download waits in the queue until the first ends.
 TEST_F(NetworkServiceTest, OneDownloadAtATime) {
-    fake->Answer("http://cdn.test/1", FakeHttpAnswer::Ok(std::string(5000, '1')));
-    fake->Answer("http://cdn.test/2", FakeHttpAnswer::Ok(std::string(100, '2')));
+    fake->Answer("http://cdn.test/1", FakeHttpAnswer::Ok(testzip::PackOfSize(5000, 1)));
+    fake->Answer("http://cdn.test/2", FakeHttpAnswer::Ok(testzip::PackOfSize(1000, 2)));
     DownloadOutcome a, b;
     Download("http://cdn.test/1", "one", a);
     Download("http://cdn.test/2", "two", b);
@@ -343,7 +464,7 @@ TEST_F(NetworkServiceTest, OneDownloadAtATime) {
 
 // A URL whose transfer runs queues nothing; its one result goes to the callback registered last for it.
 TEST_F(NetworkServiceTest, SameUrlRidesTheRunningTransfer) {
-    fake->Answer("http://cdn.test/s", FakeHttpAnswer::Ok(std::string(9000, 's')));
+    fake->Answer("http://cdn.test/s", FakeHttpAnswer::Ok(testzip::PackOfSize(9000, 19)));
     DownloadOutcome first, second;
     Download("http://cdn.test/s", "s_1", first);
     fake->Pump();
@@ -359,8 +480,9 @@ TEST_F(NetworkServiceTest, SameUrlRidesTheRunningTransfer) {
 
 // After a cancel the in-flight transfer delivers nothing, leaves the live list, and the queue works on.
 TEST_F(NetworkServiceTest, CancelDropsTheInFlightResult) {
-    fake->Answer("http://cdn.test/c", FakeHttpAnswer::Ok(std::string(9000, 'c')));
-    fake->Answer("http://cdn.test/d", FakeHttpAnswer::Ok("d"));
+    const std::string packC = testzip::PackOfSize(9000, 3);
+    fake->Answer("http://cdn.test/c", FakeHttpAnswer::Ok(packC));
+    fake->Answer("http://cdn.test/d", FakeHttpAnswer::Ok(testzip::PackOfSize(1000, 4)));
     DownloadOutcome c, d;
     Download("http://cdn.test/c", "c_1", c);
     fake->Pump();
@@ -372,7 +494,7 @@ TEST_F(NetworkServiceTest, CancelDropsTheInFlightResult) {
     EXPECT_TRUE(c.results.empty());
     EXPECT_EQ(c.progress.size(), 1u) << "progress before the cancel only";
     EXPECT_TRUE(NetworkService::getListForLiveRequestNow().empty()) << "the ended transfer is no longer live";
-    EXPECT_EQ(ReadFile(root / "bundle" / "c_1"), std::string(9000, 'c')) << "the file itself is still put in place";
+    EXPECT_TRUE(ReadFile(root / "bundle" / "c_1") == packC) << "the file itself is still put in place";
     EXPECT_TRUE(TempFiles().empty());
     // The same URL can be asked for again, and is sent.
     Download("http://cdn.test/c", "c_1", c);
@@ -464,7 +586,7 @@ TEST_F(NetworkServiceTest, DownloadEndStates) {
          "Request finished Successfully, but the server sent an error. Status Code: 404-Not Found Message: missing", true,
          false},
         {"stream not finished", [] {
-             auto a = FakeHttpAnswer::Ok("abc");
+             auto a = FakeHttpAnswer::Ok(testzip::PackOfSize(5000));
              a.streamFinished = false;
              return a;
          }(), Help::Fail, true, true},
@@ -492,10 +614,66 @@ TEST_F(NetworkServiceTest, DownloadEndStates) {
     }
 }
 
+// A body that ends well but is not what its name says (an HTML page answered with 200, a pack or suit zip
+// cut short with or without a length) never gets its final name: "saveFail", no whole-length progress (a
+// cell would take it as done), nothing left in "temp/", and a retry against a healthy server fetches it.
+TEST_F(NetworkServiceTest, DownloadThatIsNotWhatItClaimsIsNotSaved) {
+    const std::string pack = testzip::PackOfSize(9000, 13);
+    const auto zipBytes = testzip::Make({{"a_tops", nettest::Pattern(6000, 2)}, {"a_shoes", "S"}}, root / "suit.zip");
+    const std::string zip(zipBytes.begin(), zipBytes.end());
+    const auto bombBytes = testzip::Make({{"a_tops", std::string(8u << 20, '\0')}}, root / "bomb.zip");
+    const std::string bomb(bombBytes.begin(), bombBytes.end());
+    auto noLength = [](std::string body) {
+        auto a = FakeHttpAnswer::Ok(std::move(body));
+        a.contentLength = false;
+        return a;
+    };
+    struct Case {
+        const char* name;
+        std::string saveName;
+        FakeHttpAnswer bad;
+        std::string good;
+    };
+    const std::string html = "<html><body>Service temporarily unavailable</body></html>";
+    const std::vector<Case> cases = {
+        {"pack: HTML with 200", "p_1", FakeHttpAnswer::Ok(html), pack},
+        {"pack: HTML with 200 and no length", "p_2", noLength(html), pack},
+        {"pack: cut short, no length", "p_3", noLength(pack.substr(0, 5000)), pack},
+        {"pack: a zip that is no pack", "p_4", FakeHttpAnswer::Ok(zip), pack},
+        {"suit zip: HTML with 200", "s_1.zip", FakeHttpAnswer::Ok(html), zip},
+        {"suit zip: cut short, no length", "s_2.zip", noLength(zip.substr(0, zip.size() / 2)), zip},
+        {"suit zip: expands out of proportion", "s_3.zip", FakeHttpAnswer::Ok(bomb), zip},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::string url = "http://cdn.test/" + k.saveName;
+        fake->Answer(url, k.bad);
+        DownloadOutcome bad;
+        Download(url, k.saveName, bad);
+        Settle();
+        ASSERT_EQ(bad.results.size(), 1u);
+        EXPECT_EQ(bad.results[0].Get(Help::RESULT), Help::Fail);
+        EXPECT_FALSE(fs::exists(root / "bundle" / k.saveName));
+        EXPECT_TRUE(std::none_of(bad.progress.begin(), bad.progress.end(), [](float v) { return v >= 1.0f; }));
+        EXPECT_TRUE(TempFiles().empty());
+
+        fake->Answer(url, FakeHttpAnswer::Ok(k.good));
+        DownloadOutcome again;
+        Download(url, k.saveName, again);
+        Settle();
+        ASSERT_EQ(again.results.size(), 1u);
+        EXPECT_EQ(again.results[0].Get(Help::RESULT), Help::SUCCES);
+        EXPECT_TRUE(ReadFile(root / "bundle" / k.saveName) == k.good);
+        ASSERT_FALSE(again.progress.empty());
+        EXPECT_FLOAT_EQ(again.progress.back(), 1.0f);
+    }
+}
+
 // No response: the no-network event fires, and the queue still moves on to the next download.
 TEST_F(NetworkServiceTest, NoResponseRaisesNoNetworkAndMovesOn) {
     fake->Answer("http://cdn.test/down", FakeHttpAnswer::NoResponse());
-    fake->Answer("http://cdn.test/up", FakeHttpAnswer::Ok("up"));
+    const std::string up = testzip::PackOfSize(1000, 5);
+    fake->Answer("http://cdn.test/up", FakeHttpAnswer::Ok(up));
     std::vector<int> statuses;
     NetWorkCheck::netWorkCheckDelegate.Subscribe([&](int s) { statuses.push_back(s); });
     DownloadOutcome a, b;
@@ -507,7 +685,7 @@ TEST_F(NetworkServiceTest, NoResponseRaisesNoNetworkAndMovesOn) {
     EXPECT_EQ(a.results[0].Get(Help::RESULT), Help::Fail);
     ASSERT_EQ(b.results.size(), 1u);
     EXPECT_EQ(b.results[0].Get(Help::RESULT), Help::SUCCES);
-    EXPECT_EQ(ReadFile(root / "bundle" / "up"), "up");
+    EXPECT_TRUE(ReadFile(root / "bundle" / "up") == up);
 }
 
 // Offline: the answer comes before the call returns, without "AssetsName"; unsafe names end at once too.
@@ -566,7 +744,7 @@ TEST_F(NetworkServiceTest, UnwritablePartialFile) {
 TEST_F(NetworkServiceTest, LoopbackApiCallAndDownload) {
     nettest::TempDir content("tavimo_ns_loopback");
     nettest::WriteFile(content.path / "api/v1/get_suit_list_info/type_suit_new.json", R"([{"name":"suit_a"}])");
-    std::string pack = nettest::Pattern(20000, 11);
+    std::string pack = testzip::PackOfSize(20000, 11);
     nettest::WriteFile(content.path / "packs/hair_a", pack);
     tavimo_host::ContentServer server(content.path);
     ASSERT_TRUE(server.Start());

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/ar/ArTimeline.h"
-#include "platform/JsonLimits.h"
+#include "platform/JsonLimit.h"
 #include "platform/ArStandInFixture.h"
 
 using platform::ar::ArTimeline;

@@ -124,6 +124,11 @@ TEST_F(ZipArchiveTest, ChecksumMismatchFailsReadAndExtraction) {
     EXPECT_FALSE(z->Read("bad.txt", out, &error));
     EXPECT_TRUE(out.empty());
 
+    // Verify reads every entry through its checksum, as extraction would, and writes nothing.
+    EXPECT_FALSE(z->Verify(&error));
+    EXPECT_EQ(Children(root), std::vector<std::string>{"made.zip"});
+    EXPECT_TRUE(ZipArchive::OpenMemory(Make({{"good.txt", "fine"}}), &error)->Verify(&error)) << error;
+
     // The good entry was written before the bad one failed: nothing may remain.
     EXPECT_FALSE(z->ExtractAll(root / "out", &error));
     EXPECT_FALSE(fs::exists(root / "out"));
@@ -198,6 +203,39 @@ TEST_F(ZipArchiveTest, LimitsAreEnforced) {
     EXPECT_FALSE(t->ExtractAll(root / "out2", &error));
     EXPECT_FALSE(fs::exists(root / "out1"));
     EXPECT_FALSE(fs::exists(root / "out2"));
+}
+
+// The expansion limit: stated size over stored size, per entry above the floor and for the whole archive.
+TEST_F(ZipArchiveTest, RatioLimitRefusesArchivesOutOfProportion) {
+    const platform::ZipLimits limits{.maxRatio = 20, .ratioFloorSize = 4096};
+    struct Case {
+        const char* name;
+        std::vector<Item> items;
+        bool extracts;
+    };
+    std::string noise;
+    for (unsigned i = 0, x = 7; i < 20000; ++i) noise.push_back(static_cast<char>((x = x * 1103515245u + 12345u) >> 16));
+    const std::vector<Case> cases = {
+        {"zeros deflated", {{"z.bin", std::string(200000, '\0')}}, false},
+        {"zeros stored", {{"z.bin", std::string(200000, '\0'), Item::File, true}}, true},
+        {"noise deflated", {{"n.bin", noise}}, true},
+        {"small repetitive entries below the floor", {{"a.txt", std::string(4000, 'a')}, {"n.bin", noise}}, true},
+        {"many small entries that together are out of proportion",
+         {{"a", std::string(4000, 'a')}, {"b", std::string(4000, 'b')}, {"c", std::string(4000, 'c')},
+          {"d", std::string(4000, 'd')}, {"e", std::string(4000, 'e')}},
+         false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto z = ZipArchive::OpenMemory(Make(k.items), nullptr, limits);
+        ASSERT_TRUE(z);
+        std::string error;
+        fs::remove_all(root / "out");
+        EXPECT_EQ(z->ExtractAll(root / "out", &error), k.extracts) << error;
+        EXPECT_EQ(fs::exists(root / "out"), k.extracts);
+        EXPECT_EQ(Children(root), k.extracts ? (std::vector<std::string>{"made.zip", "out"}) : (std::vector<std::string>{"made.zip"}))
+            << "no staging folder left";
+    }
 }
 
 TEST(ZipSafeRelativePath, Table) {

@@ -102,12 +102,12 @@ private:
             {"_unityScenarioName", reinterpret_cast<void*>(&Text1<"_unityScenarioName">)},
             {"_unityAvatatPath", reinterpret_cast<void*>(&Text1<"_unityAvatatPath">)},
             {"_unityDialogCallback", reinterpret_cast<void*>(&Text1<"_unityDialogCallback">)},
+            // The scene manager's load notice.
+            {"_loadSceneComplete", reinterpret_cast<void*>(&Text1<"_loadSceneComplete">)},
             // Screen recordings.
             {"_getWaterMaskStatus", reinterpret_cast<void*>(&Get<"_getWaterMaskStatus">)},
             {"_switchFlashLights", reinterpret_cast<void*>(&Text1<"_switchFlashLights">)},
             {"_unityVrFilmRecordDoneCallback", reinterpret_cast<void*>(&Text1<"_unityVrFilmRecordDoneCallback">)},
-            // The scene manager's load notice.
-            {"_loadSceneComplete", reinterpret_cast<void*>(&Text1<"_loadSceneComplete">)},
         };
         auto it = table.find(name);
         return it == table.end() ? nullptr : it->second;

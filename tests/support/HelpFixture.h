@@ -1,10 +1,14 @@
 #pragma once
 // A host with its folders in a fresh temporary tree, empty settings, a fresh character profile and a log
-// capture: bundle/ (the feature bundle folder), user/ (user-info folder), data/ (app data folder).
+// capture: bundle/ (the feature bundle folder), user/ (user-info folder), data/ (app data folder). The tree's
+// name holds the process id, so suites of several checkouts running at once never share it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "avatar/CharacterProfile.h"
 #include "platform/App.h"
@@ -20,7 +24,7 @@ protected:
         namespace fs = std::filesystem;
         root = fs::temp_directory_path() /
                ("tavimo_help_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
-                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + std::to_string(::getpid()));
         fs::remove_all(root);
         fs::create_directories(root / "bundle");
         fs::create_directories(root / "user");

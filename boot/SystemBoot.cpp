@@ -1,4 +1,4 @@
-#include "frame/SystemBoot.h"
+#include "boot/SystemBoot.h"
 
 #include <filesystem>
 

@@ -1,7 +1,7 @@
 #pragma once
-// Starting the system: every component type and scene of the system is registered, then the first scene
-// "Home" is loaded. The desktop host and the end-to-end tests call this after setting the App folders and
-// the plug-in path.
+// The composition root above the six subsystems. Starting the system: every component type and scene of the
+// system is registered, then the first scene "Home" is loaded. The desktop host and the end-to-end tests call
+// this after setting the App folders and the plug-in path.
 #include "platform/Engine.h"
 
 namespace SystemBoot {
