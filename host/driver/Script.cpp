@@ -63,9 +63,8 @@ Command ParseCommand(const json& item, int step) {
     static const char* kCommands[] = {"send",      "frames",     "seconds",    "waitCall",       "tree",
                                       "putFile",   "print",      "hostConfig", "defaultBundles", "renderUser",
                                       "tap",       "setToggle",  "waitObject", "waitToggle",     "reachability",
-                                      "saveLoop",
-                                      "touchTap",  "touchDrag",  "pinch",      "twist",          "screenSize",
-                                      "captureScreen", "trackingTimeline", "microphoneFile"};
+                                      "saveLoop",  "touchTap",   "touchDrag",  "pinch",          "twist",
+                                      "screenSize", "captureScreen", "trackingTimeline", "microphoneFile"};
     std::string command;
     for (const auto& [key, value] : item.items()) {
         for (const char* known : kCommands) {

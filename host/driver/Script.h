@@ -162,8 +162,8 @@ struct MicrophoneFile {
 };
 
 using Command = std::variant<Send, Frames, Seconds, WaitCall, Tree, PutFile, Print, HostConfig, DefaultBundles, RenderUser,
-                             Tap, SetToggle, WaitObject, WaitToggle, Reachability, SaveLoop, Gesture, ScreenSize, CaptureScreen, TrackingTimeline,
-                             MicrophoneFile>;
+                             Tap, SetToggle, WaitObject, WaitToggle, Reachability, SaveLoop, Gesture, ScreenSize,
+                             CaptureScreen, TrackingTimeline, MicrophoneFile>;
 
 struct Step {
     int number = 0;  // 1-based, for messages

@@ -266,6 +266,15 @@ TEST_F(ScenarioPlayerTest, LivesOnlyInTheArScenes) {
     }
 }
 
+TEST_F(ScenarioPlayerTest, ASecondPlayerRemovesItself) {
+    ScenarioPlayer* first = MakeScene();
+    GameObject* other = GameObject::Create("Second Player");
+    const Ref<ScenarioPlayer> second(other->AddComponent<ScenarioPlayer>());
+    Engine::Step();
+    EXPECT_FALSE(second);
+    EXPECT_EQ(ScenarioPlayer::instance(), first);
+}
+
 // ---- Play(assetID): the asset manager's load tasks
 
 TEST_F(ScenarioPlayerTest, PlayBeforeTheAvatarIsReadyDoesNothing) {
@@ -358,6 +367,8 @@ TEST_F(ScenarioPlayerTest, PathsLastSegmentNamesTheTemplateInThatVeryPack) {
     EXPECT_EQ(Current(p), "dance_01");
     EXPECT_EQ(Mounted(), std::vector<std::string>{"dance_01"});
     EXPECT_EQ(Character::user->animationPlayer->GetPlayingState()->name(), "dance_01_body");
+    ASSERT_NE(p->audioSrc(), nullptr);
+    EXPECT_TRUE(p->audioSrc()->isPlaying()) << "the scenario's music plays with it";
 
     // A path without "/" is the whole asset name (and a pack file in the working folder).
     WritePack(root / "packs" / "dance_02", {"dance_02"});
@@ -600,7 +611,9 @@ TEST_F(ScenarioPlayerTest, RecordCamerasAreTakenFromTheRigInOrder) {
     EXPECT_EQ(log.Count(LogLevel::Error, "record camera is null"), 0);
     Run(0.2);
     p->StopRecord();
-    for (int i = 0; i < 500 && host.CallsOf("_switchFlashLights").empty(); ++i) {
+    // The file is finished on the recorder's worker: give it real time on a busy machine.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (host.CallsOf("_switchFlashLights").empty() && std::chrono::steady_clock::now() < deadline) {
         Engine::Step();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
