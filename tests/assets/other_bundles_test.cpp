@@ -238,7 +238,7 @@ TEST_F(OtherBundlesTest, OverlappingCallsEachHearOnceWhenTheirOwnPacksAreIn) {
 // A failed pack ends every call waiting for it, without a callback; a call that does not need it completes.
 TEST_F(OtherBundlesTest, AFailedPackEndsOnlyTheCallsWaitingForIt) {
     fake->Answer(Url("g_hair_a911"), FakeHttpAnswer::Status(404, "Not Found", "no"));
-    fake->Answer(Url("g_glasses_a911"), FakeHttpAnswer::Ok("g"));
+    fake->Answer(Url("g_glasses_a911"), FakeHttpAnswer::Ok(testzip::PackOfSize(600, 24)));
     int withHair = 0, withoutHair = 0;
     D().DownLoadOrCopyAssetBundle(QFrame::StringMap{{"femalehaircut", Value("g_hair_a911")}, {"femaleglass", Value("g_glasses_a911")}},
                                   [&](const QFrame::StringMap&) { ++withHair; });
@@ -249,7 +249,7 @@ TEST_F(OtherBundlesTest, AFailedPackEndsOnlyTheCallsWaitingForIt) {
     EXPECT_EQ(withoutHair, 1);
     EXPECT_EQ(D().waitingCalls(), 0u);
     // A later success of the failed name completes nothing that failed before.
-    fake->Answer(Url("g_hair_a911"), FakeHttpAnswer::Ok("h"));
+    fake->Answer(Url("g_hair_a911"), FakeHttpAnswer::Ok(testzip::PackOfSize(600, 25)));
     D().DownLoadOrCopyAssetBundle(QFrame::StringMap{{"femalehaircut", Value("g_hair_a911")}}, [&](const QFrame::StringMap&) { ++withoutHair; });
     Settle();
     EXPECT_EQ(withHair, 0);
