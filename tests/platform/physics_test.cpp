@@ -82,6 +82,8 @@ TEST_F(PhysicsTest, RayAgainstEachShapeUnderTheObjectsWorldTransform) {
         // Scaled 2 along its axis: height 4, the cap at y = 2; the radius follows the other axes (scale 1).
         {"capsule scaled", [](GameObject* g) { return Capsule(g, {}, 0.5f, 2, 1); }, {0, 0, 0}, none, {1, 2, 1}, {{0, 5, 0}, {0, -1, 0}}, true, 3, {0, 1, 0}},
         {"capsule scaled miss", [](GameObject* g) { return Capsule(g, {}, 0.5f, 2, 1); }, {0, 0, 0}, none, {1, 2, 1}, {{0.6f, 0, -5}, {0, 0, 1}}, false, 0, none},
+        // A ray that passes beside the capsule, past both caps and the side (once read as a hit with no point).
+        {"capsule passes beside", [](GameObject* g) { return Capsule(g, {}, 0.28f, 1.25f, 1); }, {0, 0, 0}, none, one, {{0.6f, 0.6f, 3}, {0, 0, -1}}, false, 0, none},
         // Turned 90 about z, the y capsule lies along x: hit from the side at x = 1.
         {"capsule turned", [](GameObject* g) { return Capsule(g, {}, 0.5f, 2, 1); }, {0, 0, 0}, {0, 0, 90}, one, {{5, 0, 0}, {-1, 0, 0}}, true, 4, {1, 0, 0}},
         // Height below twice the radius: a sphere of the radius.
