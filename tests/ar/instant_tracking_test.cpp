@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/App.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
+#include "platform/SceneManager.h"
 #include "platform/Sensors.h"
 #include "platform/TypeRegistry.h"
 #include "platform/ar/ArCameraRig.h"
@@ -425,6 +427,39 @@ TEST_F(InstantTest, ErrorTextsAndRelseCamera) {
     EXPECT_TRUE(rig->livePreview);
     EXPECT_TRUE(Engine::DeliverHostMessage("Controller", "RelseCamera", ""));
     EXPECT_FALSE(rig->livePreview);
+}
+
+}  // namespace
+
+namespace {
+
+// In a scene named with "Double" a drag starts over anything but "Hit Plane" (nothing under the finger too).
+TEST_F(InstantTest, DragStartInADoubleSceneRefusesOnlyTheHitPlane) {
+    const auto empty = root / "double_scene.json";
+    std::ofstream(empty) << R"({"objects": []})";
+    platform::SceneManager::RegisterScene("AR ARKit Double", empty.string());
+    ASSERT_TRUE(platform::SceneManager::LoadScene("AR ARKit Double"));
+    Engine::Step();
+    Build(kLookingDown);
+    GameObject* plane = GameObject::Create("Hit Plane");
+    GameObject* other = GameObject::Create("Prop");
+    struct Case {
+        GameObject* picked;
+        bool drags;
+    } cases[] = {{plane, false}, {other, true}, {nullptr, true}};
+    for (const Case& c : cases) {
+        controller->isDragging = false;
+        Gestures::On_DragStart.Invoke(Over(c.picked, {5, 5}));
+        EXPECT_EQ(controller->isDragging, c.drags) << (c.picked ? c.picked->name() : "nothing");
+    }
+}
+
+// Without a scenario player the switch is logged and nothing else happens.
+TEST_F(InstantTest, MusicSwitchWithoutAPlayer) {
+    auto* audio = GameObject::Create("ARaudioControl")->AddComponent<ARaudioControl>();
+    audio->OnMusicValueSet("0");
+    EXPECT_EQ(log.Count(platform::LogLevel::Info, "OnMusicValueSet 0"), 1);
+    EXPECT_EQ(log.Count(platform::LogLevel::Error, "ARaudioControl: ScenarioPlayer is missing!"), 1);
 }
 
 }  // namespace
