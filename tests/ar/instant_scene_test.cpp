@@ -147,3 +147,19 @@ TEST_F(InstantSceneTest, MusicSwitch) {
 }
 
 }  // namespace
+
+namespace {
+
+// The scene data wires the tracker's failure and error events to the controller's error print.
+TEST_F(InstantSceneTest, TrackerFailuresReachTheErrorPrint) {
+    Load();
+    RunUntil(1.0);
+    controller->Tracker->SetState(platform::ar::InstantTrackingState::Tracking);  // already tracking
+    Engine::Step();
+    EXPECT_EQ(log.Count(platform::LogLevel::Error, "Failed to change state to Tracking"), 1);
+    controller->Tracker->onError.Invoke({9, "sensor gone"});
+    EXPECT_EQ(log.Count(platform::LogLevel::Error, "Instant Tracker error! sensor gone"), 1);
+    EXPECT_EQ(controller->errorConsole.size(), 2u);
+}
+
+}  // namespace
