@@ -3,6 +3,7 @@
 #include "ar/ARAdapter.h"
 #include "ar/ARDebugAdapter.h"
 #include "ar/ArCharacterLoad.h"
+#include "ar/ArInstantTrackingController.h"
 #include "ar/CharacterController.h"
 #include "ar/ScenarioPlayer.h"
 #include "ar/ScriptedARAdapter.h"
@@ -16,6 +17,8 @@ void Register() {
     Tavimo::AR::CharacterController::Register();
     ArCharacterLoad::Register();
     Tavimo::AR::ScenarioPlayer::Register();
+    ArInstantTrackingController::Register();
+    ARaudioControl::Register();
 }
 
 }  // namespace ArBoot

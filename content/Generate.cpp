@@ -317,6 +317,17 @@ int main(int argc, char** argv) {
                                     {{"at", 12}, {"position", {0, 1.25, 2.4}}, {"rotation", {12, 180, 0}}}})},
             {"cameraImage", {{"folder", "camera"}, {"fps", 4}}}};
         WriteJson(c, c.content / "ar" / "tracking.json", timeline);
+        // Instant tracking: the phone held 1.6 m up (the tracker plants the ground 2 m below it), looking 40
+        // degrees down, tilted so that a tap brings no hint until 6 s, upright after; tracked, lost from 4 s
+        // to 5.5 s, tracked again. A tap at about 1.5 s places the avatar; drags, pinches and taps follow.
+        const json instant = {
+            {"phases", json::array({{{"at", 0}, {"state", "tracked"}}, {{"at", 4.0}, {"state", "lost"}}, {{"at", 5.5}, {"state", "tracked"}}})},
+            {"device", json::array({{{"at", 0}, {"position", {0, 1.6, 0}}, {"rotation", {40, 0, 0}}},
+                                    {{"at", 8}, {"position", {0.3, 1.6, 0.1}}, {"rotation", {40, 4, 0}}}})},
+            {"cameraImage", {{"folder", "camera"}, {"fps", 4}}},
+            {"accelerometer", json::array({{{"at", 0}, {"acceleration", {0, -0.7, -0.7}}},
+                                           {{"at", 6}, {"acceleration", {0, -1, 0}}}})}};
+        WriteJson(c, c.content / "ar" / "instant.json", instant);
     }
 
     // Default icons that ship with the app.

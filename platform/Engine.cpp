@@ -6,6 +6,7 @@
 #include "platform/App.h"
 #include "platform/EngineState.h"
 #include "platform/Input.h"
+#include "platform/Sensors.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/SceneManager.h"
@@ -74,6 +75,7 @@ void Engine::Shutdown() {
     SceneManager::Reset();
     Resources::ClearCache();
     Input::Reset();
+    Sensors::Reset();
     Settings::Close();
     e.booted = false;
 }

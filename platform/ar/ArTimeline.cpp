@@ -211,7 +211,43 @@ std::optional<ArTimeline> ArTimeline::Parse(const std::string& text, const std::
         }
         t.platformAssisted_ = it->get<bool>();
     }
+
+    if (auto it = doc.find("accelerometer"); it != doc.end()) {
+        if (!it->is_array() || it->size() > kMaxEntries) {
+            why = fmt::format("\"accelerometer\" is not an array of at most {} entries", kMaxEntries);
+            return std::nullopt;
+        }
+        for (size_t i = 0; i < it->size(); ++i) {
+            const json& e = (*it)[i];
+            SensorKey k;
+            if (!ReadTime(e, "accelerometer", i, i ? t.sensors_.back().at : 0, k.at, why)) return std::nullopt;
+            std::vector<double> v;
+            auto a = e.find("acceleration");
+            if (a == e.end()) {
+                why = fmt::format("accelerometer[{}] has no \"acceleration\"", i);
+                return std::nullopt;
+            }
+            if (!ReadNumbers(*a, 3, 3, v, fmt::format("accelerometer[{}].acceleration", i), why)) return std::nullopt;
+            k.acceleration = {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])};
+            k.gravity = k.acceleration;
+            if (auto g = e.find("gravity"); g != e.end()) {
+                if (!ReadNumbers(*g, 3, 3, v, fmt::format("accelerometer[{}].gravity", i), why)) return std::nullopt;
+                k.gravity = {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])};
+            }
+            t.sensors_.push_back(k);
+        }
+    }
     return t;
+}
+
+const ArTimeline::SensorKey* ArTimeline::SensorsAt(double t) const {
+    if (sensors_.empty()) return nullptr;
+    const SensorKey* held = &sensors_.front();
+    for (const SensorKey& k : sensors_) {
+        if (k.at > t) break;
+        held = &k;
+    }
+    return held;
 }
 
 bool ArTimeline::TrackedAt(double t) const {

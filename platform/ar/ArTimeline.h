@@ -9,7 +9,9 @@
 //     "device": [ {"at": 0, "position": [0, 1.6, -2], "rotation": [20, 0, 0]},
 //                 {"at": 3, "position": [0.5, 1.6, -2], "rotation": [0, 0, 0, 1]} ],
 //     "cameraImage": {"folder": "camera", "fps": 30},      or  {"color": [0.2, 0.3, 0.4, 1]},
-//     "platformAssistedTracking": false
+//     "platformAssistedTracking": false,
+//     "accelerometer": [ {"at": 0, "acceleration": [0, -1, 0]},
+//                        {"at": 2, "acceleration": [0, -0.4, -0.9], "gravity": [0, -0.4, -0.9]} ]
 //   }
 // - phases: each phase lasts from its "at" to the next one's; the last lasts for ever. Before the first
 //   phase the scene is lost. "at" values are finite, 0 or more and strictly increasing. No "phases" key:
@@ -24,6 +26,11 @@
 //   at most 240) and looping; or a plain colour (channels 0..1, alpha optional). Default: the colour
 //   (0.25, 0.25, 0.25, 1).
 // - platformAssistedTracking: the answer to "is platform-assisted tracking supported" (default false).
+// - accelerometer: readings of the device's motion sensors in g (Sensors.h); "gravity" defaults to the
+//   key's "acceleration". Each key holds from its "at" to the next one's (no interpolation), the first
+//   also before its time; "at" values strictly increasing. While the list is not empty, the instant
+//   tracker's per-frame step sets the sensors to the key of the session time. No key: the sensors are
+//   left as tests or the host set them.
 //
 // Outside input: files over 4 MB, JSON nested deeper than 16, more than 100000 phases or device keys, a
 // folder name that leaves the timeline's folder or holds no "0.png", and every value of the wrong type or
@@ -50,6 +57,11 @@ public:
     struct DeviceKey {
         double at = 0;
         DevicePose pose;
+    };
+    struct SensorKey {
+        double at = 0;
+        Vector3 acceleration{0, -1, 0};
+        Vector3 gravity{0, -1, 0};
     };
 
     static constexpr size_t kMaxFileBytes = 4u << 20;
@@ -80,10 +92,14 @@ public:
     std::string ImageFramePath(int frame) const;
     Color imageColor() const { return imageColor_; }
     bool platformAssistedTrackingSupported() const { return platformAssisted_; }
+    const std::vector<SensorKey>& sensorKeys() const { return sensors_; }
+    // The sensor key that holds at time `t` (null without keys).
+    const SensorKey* SensorsAt(double t) const;
 
 private:
     std::vector<Phase> phases_;
     std::vector<DeviceKey> device_;
+    std::vector<SensorKey> sensors_;
     std::string imageFolder_;
     int imageFrames_ = 0;
     double imageFps_ = 30;

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "platform/Log.h"
+#include "platform/Sensors.h"
 #include "platform/ar/ArSession.h"
 
 namespace platform::ar {
@@ -52,6 +53,10 @@ void InstantTracker::IsPlatformAssistedTrackingSupported(std::function<void(bool
 }
 
 void InstantTracker::Update() {
+    if (const ArTimeline::SensorKey* k = ArSession::timeline().SensorsAt(ArSession::time())) {
+        Sensors::SetAcceleration(k->acceleration);
+        Sensors::SetGravity(k->gravity);
+    }
     // Requests made by the listeners of this step wait for the next one.
     auto requests = std::move(requests_);
     requests_.clear();

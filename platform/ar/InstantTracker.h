@@ -13,6 +13,9 @@
 // a change, after any state change of that step; so a tracked-lost-tracked timeline fires the same events
 // at the same frames on every run under the fixed clock.
 //
+// Sensors: while the timeline has accelerometer keys, each per-frame step first sets the device's motion
+// sensors to the key of the session time (Sensors.h).
+//
 // Events carry persistent calls from scene data (the value as text: a state's name, an error's message)
 // and listeners added in code. A timeline the session refused is reported once through onError at the
 // first per-frame step.

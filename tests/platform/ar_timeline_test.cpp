@@ -2,6 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "platform/Engine.h"
+#include "platform/Object.h"
+#include "platform/Sensors.h"
+#include "platform/ar/ArSession.h"
+#include "platform/ar/InstantTracker.h"
+
+#include <cmath>
 #include <string>
 
 #include "platform/ar/ArTimeline.h"
@@ -57,6 +65,12 @@ TEST_F(ArStandInTest, TimelineRefusesBadInputWithItsReason) {
         {"{\"cameraImage\": {\"folder\": \"seq\", \"fps\": 0}}", "cameraImage.fps is not above 0"},
         {"{\"cameraImage\": {\"folder\": \"seq\", \"fps\": 1000}}", "at most 240"},
         {"{\"platformAssistedTracking\": \"yes\"}", "not true or false"},
+        {"{\"accelerometer\": {\"at\": 0}}", "\"accelerometer\" is not an array"},
+        {"{\"accelerometer\": [{\"at\": 0}]}", "accelerometer[0] has no \"acceleration\""},
+        {"{\"accelerometer\": [{\"at\": 0, \"acceleration\": [0, -1]}]}", "accelerometer[0].acceleration is not an array of 3"},
+        {"{\"accelerometer\": [{\"at\": 0, \"acceleration\": [0, -1, 0], \"gravity\": [0, \"x\", 0]}]}", "accelerometer[0].gravity[1] is not a number"},
+        {"{\"accelerometer\": [{\"at\": 1, \"acceleration\": [0, -1, 0]}, {\"at\": 1, \"acceleration\": [0, -1, 0]}]}", "accelerometer[1].at (1) is not after"},
+        {"{\"accelerometer\": [{\"at\": -2, \"acceleration\": [0, -1, 0]}]}", "accelerometer[0].at is negative"},
     };
     for (const auto& c : cases) {
         std::string why;
@@ -124,4 +138,52 @@ TEST_F(ArStandInTest, TimelineAnswersOverTime) {
     auto never = ArTimeline::Parse("{\"phases\": []}", "", why);
     ASSERT_TRUE(never);
     EXPECT_FALSE(never->TrackedAt(3));
+}
+
+// Accelerometer keys hold from their time to the next (the first also before it); gravity defaults to the
+// acceleration; the tracker's step sets the device's sensors from them, and leaves them alone without keys.
+TEST_F(ArStandInTest, TimelineAccelerometerKeysDriveTheSensors) {
+    using platform::Engine;
+    using platform::GameObject;
+    std::string why;
+    auto t = ArTimeline::Parse(R"({"accelerometer": [
+        {"at": 0.5, "acceleration": [0, -1, 0]},
+        {"at": 1.0, "acceleration": [0, -0.4, -0.5], "gravity": [0.1, -0.4, -0.9]}]})", dir_.string(), why);
+    ASSERT_TRUE(t) << why;
+    struct Case {
+        double at;
+        platform::Vector3 acceleration, gravity;
+    } cases[] = {{0.0, {0, -1, 0}, {0, -1, 0}},
+                 {0.99, {0, -1, 0}, {0, -1, 0}},
+                 {1.0, {0, -0.4f, -0.5f}, {0.1f, -0.4f, -0.9f}},
+                 {50, {0, -0.4f, -0.5f}, {0.1f, -0.4f, -0.9f}}};
+    for (const Case& c : cases) {
+        const auto* k = t->SensorsAt(c.at);
+        ASSERT_NE(k, nullptr);
+        EXPECT_EQ(k->acceleration, c.acceleration) << c.at;
+        EXPECT_EQ(k->gravity, c.gravity) << c.at;
+    }
+    EXPECT_EQ(ArTimeline().SensorsAt(1), nullptr);
+
+    UseTimeline(R"({"accelerometer": [{"at": 0, "acceleration": [0, -1, 0]}, {"at": 0.5, "acceleration": [0.2, -0.3, -0.6]}]})");
+    Engine::Boot();
+    platform::Sensors::SetAcceleration({9, 9, 9});
+    GameObject::Create("Tracker")->AddComponent<platform::ar::InstantTracker>();
+    Engine::Step();
+    EXPECT_EQ(platform::Sensors::acceleration(), (platform::Vector3{0, -1, 0}));
+    Engine::StepUntil([] { return platform::ar::ArSession::time() >= 0.5; }, 30);
+    EXPECT_EQ(platform::Sensors::acceleration(), (platform::Vector3{0.2f, -0.3f, -0.6f}));
+    EXPECT_EQ(platform::Sensors::gravity(), (platform::Vector3{0.2f, -0.3f, -0.6f}));
+    Engine::Shutdown();
+    EXPECT_EQ(platform::Sensors::acceleration(), (platform::Vector3{0, -1, 0})) << "a new boot starts upright";
+
+    platform::ar::ArSession::Reset();
+    UseTimeline("{}");
+    Engine::Boot();
+    platform::Sensors::SetAcceleration({0, 0, -1});
+    GameObject::Create("Tracker")->AddComponent<platform::ar::InstantTracker>();
+    Engine::StepFrames(3);
+    EXPECT_EQ(platform::Sensors::acceleration(), (platform::Vector3{0, 0, -1})) << "no keys: left as set";
+    platform::Sensors::SetAcceleration({NAN, 0, 0});
+    EXPECT_EQ(platform::Sensors::acceleration(), (platform::Vector3{0, 0, -1})) << "not finite: refused";
 }
