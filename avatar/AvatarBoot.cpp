@@ -5,6 +5,7 @@
 #include "avatar/FeatureUpdater.h"
 #include "avatar/InitAssembleCharacter.h"
 #include "avatar/InitCharacer.h"
+#include "avatar/OldJsonToNewJson.h"
 #include "frame/FrameServices.h"
 #include "platform/TypeRegistry.h"
 
@@ -31,6 +32,7 @@ void Register() {
     CharacterSpawner::Register();
     InitAssembleCharacter::Register();
     InitCharacer::Register();
+    OldJsonToNewJson::Register();
     RegisterFeatureUpdaterTypes();
     RegisterEyeUpdaterTypes();
     FrameServices::destroyUser = [] { CharacterSpawner::DestroyUser(); };
