@@ -369,4 +369,27 @@ TEST_F(OldProfileMigrationTest, FirstOccurrenceOfAKeyWins) {
     EXPECT_EQ(NewProfile(), (Help::Dictionary{{"maleheadcolor", "RGBA(0.000, 0.000, 0.000, 1.000)"}, {"malehead", "b_head_a"}}));
 }
 
+// The sample old profile migrates completely through the content server's reply.
+TEST_F(OldProfileMigrationTest, SampleOldProfileMigratesWithTheContentReply) {
+    const fs::path content = fs::path(TAVIMO_DATA_DIR) / "content";
+    const OrderedJson reply = QFrame::Json::Parse(Utils::FileUtility::ReadText((content / "api" / "v1" / "get_old2new_data.json").string()));
+    AnswerApi(reply);
+    fs::copy_file(content / "profiles" / "old" / "Character Profile.json", OldPath());
+    Make()->MyOldJsonToNewJson();
+    Settle();
+    std::string suit;
+    for (const auto& e : reply)
+        if (e["res_name"] == "g_a115_tops#g_a115_bottoms#g_a115_shoes_highheel") suit = e["download_url_all"];
+    ASSERT_FALSE(suit.empty());
+    const Help::Dictionary profile = NewProfile();
+    EXPECT_EQ(profile.get("femalesuit"), suit);
+    EXPECT_EQ(Help::GetCurrentAssetBunldeName(profile.get("femalehaircut")), "g_hair_a083");
+    EXPECT_EQ(Help::GetCurrentAssetBunldeName(profile.get("femaleeyeball")), "g_eyes_a001");
+    EXPECT_EQ(profile.get("femalehead"), "g_head_a");
+    EXPECT_EQ(profile.get("femaleheadcolor"), "RGBA(0.953, 0.796, 0.792, 1.000)");
+    EXPECT_FALSE(fs::exists(OldPath()));
+    ASSERT_EQ(SentTexts().size(), 1u);
+    EXPECT_EQ(SentTexts()[0], "g_a115_tops#g_a115_bottoms#g_a115_shoes_highheel,g_hair_a083,g_eyes_a001");
+}
+
 }  // namespace
