@@ -7,6 +7,7 @@
 #include "avatar/FeatureUpdater.h"
 #include "avatar/InitAssembleCharacter.h"
 #include "avatar/InitCharacer.h"
+#include "avatar/OldJsonToNewJson.h"
 #include "avatar/OtherInitAssembleCharacter.h"
 #include "frame/FrameServices.h"
 #include "platform/TypeRegistry.h"
@@ -38,6 +39,7 @@ void Register() {
     AssembleDoubleCharacter::Register();
     AssembleCharacter::Register();
     CharacterManager::Register();
+    OldJsonToNewJson::Register();
     RegisterFeatureUpdaterTypes();
     RegisterEyeUpdaterTypes();
     FrameServices::destroyUser = [] { CharacterSpawner::DestroyUser(); };

@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 
+#include "avatar/AssetType.h"
 #include "content/ArContent.h"
 #include "content/Catalogue.h"
 #include "content/Output.h"
@@ -203,6 +204,10 @@ int main(int argc, char** argv) {
                 suitList.push_back(ListEntry(c, it, std::to_string(uid++), u, "0"));
                 own.push_back(suitList.back());
                 if (!c.defaults.count(it.name)) values[sex + "suit"] = u.Value(it.name);
+                // An old profile names the suit by its garments: "top#bottom#shoe".
+                const std::vector<Item> garments = SuitGarments(it);
+                old2new.push_back({{"res_name", garments[0].name + "#" + garments[1].name + "#" + garments[2].name},
+                                   {"download_url_all", u.Value(it.name)}});
                 continue;
             }
             const std::string rel = "packs/" + sex + "/" + it.part + "/" + it.name;
@@ -385,6 +390,29 @@ int main(int argc, char** argv) {
             profile["malesuit"] = values["malesuit"];
             if (!WriteText(c.content / "profiles" / "friend.json", profile.dump(2) + "\n", &why)) Fail(c, why);
         }
+    }
+
+    // A sample old profile ("Character Profile.json", the older record of the app data folder): a female in
+    // the garments of a suit that is not a default, with a downloaded haircut and eyes and default head and mouth.
+    {
+        const auto feature = [](Tavimo::Resources::AssetType part, const std::string& path, int r, int g, int b) {
+            using ordered = nlohmann::ordered_json;
+            return ordered{{"part", static_cast<int>(part)}, {"assetID", "assets/female/" + path},
+                           {"color", ordered{{"r", r}, {"g", g}, {"b", b}, {"a", 255}}}};
+        };
+        using Tavimo::Resources::AssetType;
+        const nlohmann::ordered_json features = nlohmann::ordered_json::array({
+            feature(AssetType::top, "top/g_a115_tops", 255, 255, 255),
+            feature(AssetType::bottom, "bottom/g_a115_bottoms", 255, 255, 255),
+            feature(AssetType::shoe, "shoe/g_a115_shoes_highheel", 255, 255, 255),
+            feature(AssetType::head, "head/g_head_a", 243, 203, 202),
+            feature(AssetType::haircut, "haircut/g_hair_a083", 170, 120, 70),
+            feature(AssetType::eyeball, "eyeball/g_eyes_a001", 90, 150, 90),
+            feature(AssetType::mouth, "mouth/g_mouth_a000", 221, 62, 122),
+        });
+        const nlohmann::ordered_json old = {{"sex", 0}, {"lastUpdateTime", 86430}, {"selectedFeatures", features}};
+        std::string why;
+        if (!WriteText(c.content / "profiles" / "old" / "Character Profile.json", old.dump() + "\n", &why)) Fail(c, why);
     }
 
     if (c.errors) {

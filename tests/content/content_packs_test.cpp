@@ -471,8 +471,11 @@ TEST(ContentApi, RepliesAndProfilesHoldWhatTheEditorReads) {
     const json hair = ReadJson(api / "get_body_list_info" / "type_haircut.json")["color"];
     EXPECT_TRUE(std::any_of(hair.begin(), hair.end(), [](const json& c) { return c["r"] == 100 && c["g"] == 69 && c["b"] == 48; }));
     for (const auto& e : ReadJson(api / "get_old2new_data.json")) {
-        const std::string v = e.value("download_url_all", "");
-        EXPECT_TRUE(v.rfind("http", 0) == 0 && v.ends_with(std::string(",").append(e.value("res_name", "")))) << v;
+        const std::string v = e.value("download_url_all", ""), name = e.value("res_name", "");
+        // A garment triple "<suit>_tops#<suit>_bottoms#<suit>_shoes..." stands for its suit.
+        const std::size_t triple = name.find("_tops#");
+        EXPECT_TRUE(v.rfind("http", 0) == 0 && v.ends_with(std::string(",").append(triple == std::string::npos ? name : name.substr(0, triple))))
+            << name << ": " << v;
     }
     // Profiles: every value is an item value whose pack is served, or a default's bare name.
     const std::set<std::string> defaults(kDefaultBundles.begin(), kDefaultBundles.end());
