@@ -3,6 +3,7 @@
 #include "ar/ARAdapter.h"
 #include "ar/ARDebugAdapter.h"
 #include "ar/ArCharacterLoad.h"
+#include "ar/ArUi.h"
 #include "ar/CharacterController.h"
 #include "ar/ScenarioPlayer.h"
 #include "ar/ScriptedARAdapter.h"
@@ -16,6 +17,7 @@ void Register() {
     Tavimo::AR::CharacterController::Register();
     ArCharacterLoad::Register();
     Tavimo::AR::ScenarioPlayer::Register();
+    ArUi::Register();
 }
 
 }  // namespace ArBoot
