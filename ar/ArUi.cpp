@@ -52,8 +52,10 @@ void UIRoot::Update() {
     Home* home = Home::instance();
     // That back end shows its own tracking hints.
     if (home && home->currentScene == Home::SCENE_AR_SINGLE_ARKIT) return;
+    // Without a tracking back end nothing is known of tracking; the avatar controller keeps the avatar shown too.
     ARAdapter* adapter = ARAdapter::instance();
-    if (adapter && adapter->IsTracking()) {
+    if (!adapter) return;
+    if (adapter->IsTracking()) {
         mLostTrackingTime = 0;
         SetShown(tip.get(), false);
         return;

@@ -2,14 +2,16 @@
 // The AR scenes' own user interface over the camera view.
 //
 // UIRoot: the tip shown after LOST_TRACKING_TIMEOUT seconds without tracking (never in "AR ARKit Single",
-// whose back end shows its own), the group of controls hidden while the host records the screen, the music
+// whose back end shows its own, nor in a scene without an adapter), the group of controls hidden while the host records the screen, the music
 // toggle (on = muted), the flashlight toggle (hidden on Android; its on state means the light is off), the
 // back button, and the host's messages SetVisible, OnStartPlaying, OnStopPlaying, Mute and OnMusicValueSet.
 //
 // ScenarioGrid: the slide-in grid of scenario thumbnails; while it is open the avatar takes no gestures and
 // the host's record button is hidden. Its cells (ScenarioToggle) play their scenario through the single
 // scenario player, at most one play per MIN_PLAY_INTERVAL over every grid: a burst of choices plays only the
-// cell selected when the wait ends. MultiScenarioGrid lists the two-avatar scenarios.
+// cell selected when the wait ends. MultiScenarioGrid lists the two-avatar scenarios. The scenes' cell
+// template is "Prefabs/AR/ScenarioCell"; the grid's clips are "ARUI/ScenarioGridShow", "ARUI/ScenarioGridHide"
+// and "ARUI/ScenarioGridHideImmediate".
 //
 // In the two-avatar scenes the music follows the pair's scenario objects, which the double scenario player
 // hands out through DoubleScenarioAudio (nothing installed: the music message changes nothing there).

@@ -189,8 +189,8 @@ protected:
 };
 
 // Tracking lost for a while and found again: when (measured from the loss) the tip first shows, and whether
-// it is shown at the end. The tip never shows in "AR ARKit Single"; a scene without an adapter counts as
-// untracked.
+// it is shown at the end. The tip never shows in "AR ARKit Single", nor in a scene without a tracking back end
+// (where the avatar stays shown).
 TEST_F(ArUiTest, TrackingLostTip) {
     struct Case {
         const char* scene;
@@ -204,11 +204,10 @@ TEST_F(ArUiTest, TrackingLostTip) {
         {Home::SCENE_TEST_AR_SINGLE, 2.5, true, 1.0, false},  // hidden again once tracking is back
         {Home::SCENE_AR_SINGLE, 1.5, true, 1.0, false},
         {Home::SCENE_AR_SINGLE_ARKIT, 2.5, true, -1, false},
-        {Home::SCENE_TEST_AR_SINGLE, 1.5, false, 1.0, true},
+        {Home::SCENE_TEST_AR_SINGLE, 1.5, false, -1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.scene) + " lost " + std::to_string(c.lostFor) + (c.adapterPresent ? "" : " no adapter"));
-        // Without an adapter the loss starts with the scene.
         double lostAt = Time::time();
         Build(c.scene, true, c.adapterPresent);
         if (adapter) {
