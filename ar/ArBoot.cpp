@@ -4,6 +4,7 @@
 #include "ar/ARDebugAdapter.h"
 #include "ar/ArCharacterLoad.h"
 #include "ar/ArInstantTrackingController.h"
+#include "ar/ArUi.h"
 #include "ar/CharacterController.h"
 #include "ar/ScenarioPlayer.h"
 #include "ar/ScriptedARAdapter.h"
@@ -19,6 +20,7 @@ void Register() {
     Tavimo::AR::ScenarioPlayer::Register();
     ArInstantTrackingController::Register();
     ARaudioControl::Register();
+    ArUi::Register();
 }
 
 }  // namespace ArBoot

@@ -308,6 +308,30 @@ int main(int argc, char** argv) {
         std::string why;
         if (!p.Write(c.content / "ar" / s.sex / s.name, &why)) Fail(c, why);
     }
+    // The AR interface's scenario grid: slides up from below the screen and back; the snap shut is one key.
+    {
+        auto slide = [](const std::string& name, float seconds, float fromY, float toY) {
+            platform::Model m;
+            const int root = m.AddNode(name);
+            const int grid = m.AddNode("Grid", root);
+            auto clip = std::make_shared<platform::AnimationClip>();
+            clip->name = name;
+            clip->length = seconds;
+            clip->wrapMode = platform::WrapMode::ClampForever;
+            platform::TransformCurve move;
+            move.path = m.NodePath(grid);
+            move.times = {0, seconds};
+            move.values = {{0, fromY, 0, 0}, {0, toY, 0, 0}};
+            clip->transformCurves.push_back(move);
+            m.animations.push_back(clip);
+            return m;
+        };
+        constexpr float kOpenY = -367, kClosedY = -967;  // the grid's top edge at the lower third, or below the screen
+        Write(c, c.resources / "ARUI" / "ScenarioGridShow.glb", Glb(c, slide("ScenarioGridShow", 0.3f, kClosedY, kOpenY), "ScenarioGridShow"));
+        Write(c, c.resources / "ARUI" / "ScenarioGridHide.glb", Glb(c, slide("ScenarioGridHide", 0.3f, kOpenY, kClosedY), "ScenarioGridHide"));
+        Write(c, c.resources / "ARUI" / "ScenarioGridHideImmediate.glb",
+              Glb(c, slide("ScenarioGridHideImmediate", 1.0f / 30, kClosedY, kClosedY), "ScenarioGridHideImmediate"));
+    }
     // What the AR stand-ins play back: the camera image and the microphone.
     {
         int n = 0;

@@ -1,6 +1,7 @@
 #include "platform/ui/Selectable.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fmt/format.h>
 
 #include "platform/Engine.h"
@@ -11,6 +12,18 @@ std::string ArgumentText(float v) { return fmt::format("{}", v); }
 std::string ArgumentText(Vector2 v) { return fmt::format("({:.1f}, {:.1f})", v.x, v.y); }
 
 bool ArgumentToBool(const std::string& text) { return text == "True" || text == "true" || text == "1"; }
+
+bool TryParseFlag(const std::string& text, bool& value) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return false;
+    const auto last = text.find_last_not_of(" \t\r\n");
+    std::string word = text.substr(first, last - first + 1);
+    for (char& ch : word) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (word == "true") value = true;
+    else if (word == "false") value = false;
+    else return false;
+    return true;
+}
 
 void InvokePersistentCalls(const std::vector<PersistentEvent::Call>& calls, const std::string& dynamicArgument) {
     PersistentEvent::InvokeCalls(calls, dynamicArgument);

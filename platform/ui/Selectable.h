@@ -28,6 +28,9 @@ std::string ArgumentText(float v);
 std::string ArgumentText(Vector2 v);
 // Reads "True"/"true"/"1" as true; anything else is false.
 bool ArgumentToBool(const std::string& text);
+// The engine's flag parser: "true" or "false" in any capitalisation, blanks around allowed. False (value
+// untouched) for any other text.
+bool TryParseFlag(const std::string& text, bool& value);
 
 // An event with one value: persistent calls from scene data (a call with an empty argument gets the value
 // as text; a call with an argument gets that fixed text), then runtime listeners with the value.

@@ -96,6 +96,9 @@ private:
             {"_unityCallbacFeatureIsChanged", reinterpret_cast<void*>(&Text2<"_unityCallbacFeatureIsChanged">)},
             {"_setUpComplete", reinterpret_cast<void*>(&Text1<"_setUpComplete">)},
             {"_wantToBack", reinterpret_cast<void*>(&None<"_wantToBack">)},
+            // The AR scenes' record button.
+            {"_hideRecordBtn", reinterpret_cast<void*>(&None<"_hideRecordBtn">)},
+            {"_showRecordBtn", reinterpret_cast<void*>(&None<"_showRecordBtn">)},
             {"_toast", reinterpret_cast<void*>(&Text1<"_toast">)},
             {"_unityShowReviewPage", reinterpret_cast<void*>(&None<"_unityShowReviewPage">)},
             // The GIF road.
