@@ -98,8 +98,8 @@ TEST(Settings, WritesThatChangeNothingTouchNoDisk) {
     std::filesystem::remove_all(dir);
 }
 
-// Save hands the sync to a thread of the store's own. A forked child (which has none of the parent's
-// threads) opens and uses a store of its own without waiting for that thread, and what it saved is there.
+// Save hands the sync to a thread of the store's own; every value saved so is there after a reopen. A forked
+// child opens and uses a store of its own, and what it saved is there.
 TEST(Settings, SaveSyncsOffTheCallerAndAForkedChildStartsAfresh) {
     auto dir = FreshDir("tavimo_settings_sync");
     ASSERT_TRUE(platform::Settings::Open(dir / "parent.db"));
@@ -107,6 +107,9 @@ TEST(Settings, SaveSyncsOffTheCallerAndAForkedChildStartsAfresh) {
         platform::Settings::SetInt(Key("k", i), i);
         platform::Settings::Save();
     }
+    // Closing joins the sync thread: a fork while that thread is inside SQLite would leave the child's copy
+    // of SQLite's locks held for ever (only the forking thread survives a fork).
+    platform::Settings::Close();
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -121,7 +124,6 @@ TEST(Settings, SaveSyncsOffTheCallerAndAForkedChildStartsAfresh) {
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status)) << "the child was killed (signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << ")";
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    platform::Settings::Close();
     ASSERT_TRUE(platform::Settings::Open(dir / "child.db"));
     EXPECT_EQ(platform::Settings::GetString("from"), "child");
     platform::Settings::Close();
