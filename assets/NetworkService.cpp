@@ -1,9 +1,12 @@
 #include "assets/NetworkService.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -59,6 +62,7 @@ struct Download {
     bool errorStatus = false;
     std::string errorBody;
     bool resultSent = false;  // the partial file could not be written and saveFail went out already
+    bool partialMoved = false;  // the partial file became the finished file: nothing left to delete
 
     std::string PartialFile() const { return tempDir + stamp + saveName; }
     std::string LengthKey() const { return stamp + saveName; }
@@ -186,10 +190,19 @@ std::string Folder(const std::string& savePath) {
 void ProcessFragments(Download& d, std::vector<std::string>& fragments) {
     if (fragments.empty()) return;
     {
-        std::ofstream out(d.PartialFile(), std::ios::binary | std::ios::app);
-        for (const std::string& f : fragments) out.write(f.data(), static_cast<std::streamsize>(f.size()));
-        out.flush();
-        if (!out) {
+        // Straight to the file, fragment by fragment: no stream buffer between (one copy less per fragment).
+        const int fd = ::open(d.PartialFile().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        bool written = fd >= 0;
+        for (std::size_t i = 0; written && i < fragments.size(); ++i) {
+            const std::string& f = fragments[i];
+            for (std::size_t done = 0; written && done < f.size();) {
+                const ssize_t n = ::write(fd, f.data() + done, f.size() - done);
+                if (n > 0) done += static_cast<std::size_t>(n);
+                else written = n < 0 && errno == EINTR;
+            }
+        }
+        if (fd >= 0 && ::close(fd) != 0) written = false;
+        if (!written) {
             platform::Log::Error("NetworkService::ProcessFragments cannot write " + d.PartialFile());
             d.resultSent = true;
             platform::HttpClient::Abort(d.id);
@@ -268,6 +281,7 @@ std::string Place(Download& d) {
         return Help::Fail;
     }
     if (!fs::exists(Folder(d.savePath) + d.saveName)) return Help::Fail;
+    d.partialMoved = true;
     return Help::SUCCES;
 }
 
@@ -343,7 +357,7 @@ void OnEnd(Download& d, platform::HttpExchange& x) {
             else platform::Log::Error("NetworkService::DownLoadFile " + d.url + " " + text);
             m.texts[Help::RESULT] = text;
         }
-        DeleteFile(d.PartialFile());
+        if (!d.partialMoved) DeleteFile(d.PartialFile());
         Settings::DeleteKey(d.LengthKey());
         Settings::DeleteKey(d.ProgressKey());
         Settings::Save();
@@ -662,8 +676,11 @@ void NetworkService::DownLoadFile(const std::string& requestUrl, std::any parDic
         RouteResult(nullptr, d->saveResult, m, d->forOther);
         return;
     }
-    Settings::DeleteKey(saveName);
-    Settings::DeleteKey(saveName + "DownloadProgress");
+    {
+        Settings::Batch batch;
+        Settings::DeleteKey(saveName);
+        Settings::DeleteKey(saveName + "DownloadProgress");
+    }
     d->stamp = getTimeString();
 
     platform::HttpRequest request;
@@ -677,11 +694,15 @@ void NetworkService::DownLoadFile(const std::string& requestUrl, std::any parDic
     record.bDownloadForOtherCharator = bForOtherCharator;
     request.userData = record;
 
+    // Each step of a download writes its settings keys in one transaction (the end of one download and
+    // the start of the next are one step).
     platform::HttpCallbacks cb;
     cb.onResponse = [d](platform::HttpExchange& x) {
+        Settings::Batch batch;
         if (!Premature(*d, x)) OnHead(*d, x);
     };
     cb.onFragments = [d](platform::HttpExchange& x, std::vector<std::string>& fragments) {
+        Settings::Batch batch;
         if (Premature(*d, x) || d->resultSent) return;
         if (d->errorStatus) {
             // An error body is the server's message, not the file: kept for the result text, no progress.
@@ -692,6 +713,7 @@ void NetworkService::DownLoadFile(const std::string& requestUrl, std::any parDic
         ProcessFragments(*d, fragments);
     };
     cb.onEnd = [d](platform::HttpExchange& x) {
+        Settings::Batch batch;
         if (!Premature(*d, x)) OnEnd(*d, x);
     };
 
@@ -729,6 +751,7 @@ bool NetworkService::checkAndSendNextRequest() {
 
 void NetworkService::CancalRequest() {
     State& s = S();
+    Settings::Batch batch;
     s.current.clear();
     // Queued downloads never start now: their settings keys go with them.
     for (Pending& p : s.queue) {

@@ -17,6 +17,7 @@
 #include "platform/Settings.h"
 #include "platform/net/HttpClient.h"
 #include "tests/support/FakeHost.h"
+#include "tests/support/PackMaker.h"
 
 namespace {
 
@@ -28,8 +29,8 @@ void BM_DownloadQueue200x64KiB(benchmark::State& state) {
     fs::create_directories(root / "content/packs");
     fs::create_directories(root / "bundle");
     fs::create_directories(root / "data");
-    std::string data(64 * 1024, '\0');
-    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 31 + 7);
+    // A download counts only once it opens as a pack: the files served are packs of 64 KiB.
+    const std::string data = testzip::PackOfSize(64 * 1024);
     // Names are built by appending: g++ 12 at -O3 warns falsely about "p" + std::to_string(i).
     const auto packName = [](int i) { return std::string("p").append(std::to_string(i)); };
     for (int i = 0; i < 200; ++i) std::ofstream(root / "content/packs" / packName(i), std::ios::binary) << data;

@@ -56,6 +56,9 @@ struct Store {
     std::filesystem::path file;
     Syncer* syncer = nullptr;  // made by the first sync asked for
     int writesSinceSync = 0;
+    int batchDepth = 0;       // Batch scopes open
+    bool inTransaction = false;  // a batch's transaction began (at its first write)
+    bool syncAfterBatch = false; // Save was asked for inside the batch
     std::map<std::string, Value> values;  // mirror of the file, so reads never touch the disk
 };
 
@@ -104,7 +107,29 @@ void Wrote(Store& s) {
     if (++s.writesSinceSync >= kWritesPerSync) RequestSync(s);
 }
 
+void Exec(sqlite3* db, const char* sql);
+
+// Before a write (store lock held): inside a batch, its transaction begins with the first write, so a
+// batch that writes nothing costs nothing.
+void BeginWrite(Store& s) {
+    if (s.batchDepth > 0 && !s.inTransaction && s.db) {
+        Exec(s.db, "BEGIN");
+        s.inTransaction = true;
+    }
+}
+
+void CommitBatch(Store& s) {
+    if (s.inTransaction && s.db) Exec(s.db, "COMMIT");
+    s.inTransaction = false;
+    if (s.syncAfterBatch) {
+        s.syncAfterBatch = false;
+        RequestSync(s);
+    }
+}
+
 void CloseDb(Store& s) {
+    // A batch still open when the store closes keeps its writes.
+    CommitBatch(s);
     StopSyncer(s);
     sqlite3_finalize(s.upsert);
     sqlite3_finalize(s.erase);
@@ -127,6 +152,7 @@ void Persist(Store& s, const std::string& key, const Value& v) {
     if (!s.upsert)
         sqlite3_prepare_v2(s.db, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)", -1, &s.upsert, nullptr);
     sqlite3_stmt* st = s.upsert;
+    BeginWrite(s);
     if (!st) {
         Log::Error(std::string("Settings: write failed: ") + sqlite3_errmsg(s.db));
         return;
@@ -236,6 +262,7 @@ void Settings::DeleteKey(const std::string& key) {
     if (!s.erase) sqlite3_prepare_v2(s.db, "DELETE FROM prefs WHERE key = ?1", -1, &s.erase, nullptr);
     sqlite3_stmt* st = s.erase;
     if (!st) return;
+    BeginWrite(s);
     sqlite3_bind_text(st, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     if (sqlite3_step(st) != SQLITE_DONE) Log::Error(std::string("Settings: delete failed: ") + sqlite3_errmsg(s.db));
     sqlite3_reset(st);
@@ -247,13 +274,28 @@ void Settings::DeleteAll() {
     auto& s = S();
     std::lock_guard lock(s.mutex);
     s.values.clear();
+    BeginWrite(s);
     if (s.db) Exec(s.db, "DELETE FROM prefs");
 }
 
 void Settings::Save() {
     auto& s = S();
     std::lock_guard lock(s.mutex);
-    RequestSync(s);
+    // A sync now would not hold the batch's writes, which are not committed yet.
+    if (s.batchDepth > 0) s.syncAfterBatch = true;
+    else RequestSync(s);
+}
+
+Settings::Batch::Batch() {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    ++s.batchDepth;
+}
+
+Settings::Batch::~Batch() {
+    auto& s = S();
+    std::lock_guard lock(s.mutex);
+    if (--s.batchDepth == 0) CommitBatch(s);
 }
 
 }  // namespace platform

@@ -132,3 +132,67 @@ TEST(Settings, SaveSyncsOffTheCallerAndAForkedChildStartsAfresh) {
     platform::Settings::Close();
     std::filesystem::remove_all(dir);
 }
+
+// A batch's writes are one transaction: a process killed inside the batch keeps none of them (and every
+// value written before it), killed right after the batch it keeps all of them. Reads inside see them at
+// once, a nested batch commits with the outermost, and a key rewritten in a batch reaches the journal once.
+TEST(Settings, ABatchIsCommittedWholeAtItsEnd) {
+    auto dir = FreshDir("tavimo_settings_batch");
+    auto file = dir / "prefs.db";
+    for (const bool killInside : {true, false}) {
+        std::filesystem::remove_all(dir);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            platform::Settings::Open(file);
+            platform::Settings::SetInt("before", 1);
+            platform::Settings::SetInt("gone", 1);
+            {
+                platform::Settings::Batch batch;
+                platform::Settings::SetInt("length", 65536);
+                platform::Settings::SetString("progress", "4096");
+                {
+                    platform::Settings::Batch inner;
+                    platform::Settings::DeleteKey("gone");
+                }
+                if (platform::Settings::GetInt("length") != 65536 || platform::Settings::HasKey("gone")) _exit(4);
+                platform::Settings::Save();
+                if (killInside) kill(getpid(), SIGKILL);
+            }
+            kill(getpid(), SIGKILL);
+            _exit(3);  // never reached
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << (WIFEXITED(status) ? WEXITSTATUS(status) : 0);
+        ASSERT_TRUE(platform::Settings::Open(file));
+        EXPECT_EQ(platform::Settings::GetInt("before"), 1) << killInside;
+        EXPECT_EQ(platform::Settings::HasKey("length"), !killInside);
+        EXPECT_EQ(platform::Settings::HasKey("progress"), !killInside);
+        EXPECT_EQ(platform::Settings::HasKey("gone"), killInside);
+        if (!killInside) {
+            EXPECT_EQ(platform::Settings::GetString("progress"), "4096");
+        }
+        platform::Settings::Close();
+    }
+
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(platform::Settings::Open(file));
+    const auto wal = dir / "prefs.db-wal";
+    platform::Settings::SetInt("n", -1);
+    const auto start = std::filesystem::file_size(wal);
+    for (int i = 0; i < 20; ++i) platform::Settings::SetInt("n", i);
+    const auto oneByOne = std::filesystem::file_size(wal) - start;
+    {
+        platform::Settings::Batch batch;
+        for (int i = 20; i < 40; ++i) platform::Settings::SetInt("n", i);
+    }
+    const auto batched = std::filesystem::file_size(wal) - start - oneByOne;
+    EXPECT_GT(batched, 0u);
+    EXPECT_LT(batched * 10, oneByOne) << "20 writes of a batch reach the journal as one commit";
+    platform::Settings::Close();
+    ASSERT_TRUE(platform::Settings::Open(file));
+    EXPECT_EQ(platform::Settings::GetInt("n"), 39);
+    platform::Settings::Close();
+    std::filesystem::remove_all(dir);
+}
