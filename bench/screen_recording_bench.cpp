@@ -1,35 +1,39 @@
-// Ten seconds of a scene recorded at 720x1280, 30 frames a second, with stereo sound: the sample female
-// avatar template in front of a solid background, filmed by ReplayCamComponent (the AR scene is not used:
-// its camera image and tracking would add their own cost). One run:
-//   scene_x_realtime      10 s / wall time from StartRecording to the reported file (render, read-back,
-//                         colour conversion, H.264 + AAC encode, mux; the engine steps as fast as it can)
-//   kit_x_realtime        10 s / wall time of the kit's MP4 recorder alone on 300 captured frames (60
-//                         distinct frames of the scene, looped; held in memory, rows bottom-up)
+// Ten seconds of the AR scene "AR ARKit Single" recorded at the screen size 720x1280, as the app records
+// it: the scene loads with the sample tracking timeline and microphone file, ScenarioPlayer plays a scenario
+// with music (ARPlay) and films its record cameras (camera image, augmented scene, user interface) through
+// the scene's ReplayCamComponent (StartRecord / StopRecord), 30 frames a second, with the microphone's sound
+// as the scene sets it (the sample WAV stands in for the microphone). One run:
+//   scene_x_realtime      10 s / wall time from StartRecord to the file reported to the host (the engine
+//                         steps 300 frames of 1/30 s as fast as it can: scene update, three cameras drawn,
+//                         read-back, colour conversion, H.264 + AAC encode, mux)
+//   kit_x_realtime        10 s / wall time of the kit's MP4 recorder alone on 300 frames of the same scene
+//                         (60 distinct screen frames read back after the recording, looped; held in memory,
+//                         rows bottom-up)
 //   ffmpeg_x_realtime     10 s / wall time of the ffmpeg command line on the same 300 raw RGBA frames piped
 //                         in, with the same settings (libx264 veryfast, 5909760 b/s, gop 90, no B-frames,
 //                         no scene-cut keyframes, 4 threads, bilinear RGBA to YUV; vflip for the bottom-up rows)
 //   kit_vs_ffmpeg         ffmpeg's wall time / the kit's (above 1: the kit is faster)
-//   avatar_px_share       share of a captured frame's pixels that differ from the background (the scene is
-//                         really drawn)
+//   moving_px_share       share of pixels that change between the first and the last captured frame (the
+//                         scene really plays: the avatar dances over the moving camera image)
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "avatar/AvatarBoot.h"
-#include "media/MediaBoot.h"
-#include "media/ReplayCamComponent.h"
+#include "ar/ScenarioPlayer.h"
+#include "boot/SystemBoot.h"
 #include "platform/App.h"
 #include "platform/Engine.h"
-#include "platform/Resources.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/audio/WavDecoder.h"
+#include "platform/ar/ArSession.h"
+#include "platform/audio/Microphone.h"
 #include "platform/recording/MP4Recorder.h"
-#include "platform/render/Camera.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/render/RenderTexture.h"
 #include "tests/support/FakeHost.h"
@@ -40,77 +44,88 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kW = 720, kH = 1280, kFps = 30, kFrames = 300, kDistinct = 60;
+const char* const kScene = "AR ARKit Single";
 
 double Since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-void RecordScene(benchmark::State& state) {
+// The number of host calls of `name` so far whose first text is `arg` (any text when empty).
+size_t CallCount(const testhost::FakeHost& host, const std::string& name, const std::string& arg = {}) {
+    size_t n = 0;
+    for (const auto& c : host.CallsOf(name))
+        if (arg.empty() || (!c.texts.empty() && c.texts[0] == arg)) ++n;
+    return n;
+}
+
+void RecordArScene(benchmark::State& state) {
     const fs::path out = fs::temp_directory_path() / ("tavimo_screenrec_bench_" + std::to_string(getpid()));
+    const fs::path content = fs::path(TAVIMO_DATA_DIR) / "content";
     fs::create_directories(out);
     App::SetInstallDataPath(TAVIMO_DATA_DIR);
     App::SetPersistentDataPath(out.string());
     App::SetScreenSize(kW, kH);
-    Engine::Boot();
-    RegisterBuiltInShaders();
-    AvatarBoot::Register();
-    MediaBoot::Register();
+    ar::ArSession::Reset();
+    ar::ArSession::SetTimelinePath((content / "ar" / "tracking.json").string());
+    Microphone::SetSourceFile((content / "ar" / "microphone.wav").string());
     testhost::FakeHost host;
-    if (!RenderDevice::Acquire()) {
-        state.SkipWithError("no render device");
+    host.answers["_getCurrentFeatureSaveBundleFolder"] = (content / "bundles").string();
+    host.answers["_getWaterMaskStatus"] = "0";
+    host.answers["_getRootUrl"] = "http://127.0.0.1:9/";  // no server: the version check fails at once, off the network
+    fs::create_directories(out / "user");
+    host.answers["_getCurrentUserInfoFolder"] = (out / "user").string();
+    EngineConfig config;
+    config.fixedDeltaTime = 1.0 / kFps;
+    if (!SystemBoot::Start(config) || !RenderDevice::Acquire()) {
+        state.SkipWithError("the system did not boot with a render device");
+        Engine::Shutdown();
         return;
     }
-    auto avatarTemplate = Resources::Load<GameObject>("Characters/FemaleCharacter");
-    if (!avatarTemplate) {
-        state.SkipWithError("no avatar template");
+    Engine::SendHostMessage("SceneLoader", "LoadScene", kScene);
+    if (!Engine::StepUntil([&] { return CallCount(host, "_loadSceneAssetsComplete", kScene) > 0; }, 300)) {
+        state.SkipWithError("the AR scene did not load");
+        Engine::Shutdown();
         return;
     }
-    Instantiate(avatarTemplate.get());
-    GameObject* camGo = GameObject::Create("RecordCamera");
-    camGo->transform().SetPosition({0, 0.9f, 3.2f});
-    camGo->transform().SetRotation(Quaternion::Euler(0, 180, 0));
-    auto* cam = camGo->AddComponent<Camera>();
-    cam->fieldOfView = 40;
-    cam->clearFlags = CameraClearFlags::SolidColor;
-    cam->backgroundColor = {0.2f, 0.4f, 0.6f, 1};
-    cam->targetTexture = std::make_shared<RenderTexture>(kW, kH, 24);  // not the screen: only the recorder draws it
-    auto* music = GameObject::Create("Music")->AddComponent<AudioSource>();
-    std::vector<float> sine;
-    for (int f = 0; f < 48000 * 2; ++f) sine.insert(sine.end(), 2, 0.4f * std::sin(2 * 3.14159265f * 440 * f / 48000));
-    music->clip = std::make_shared<AudioClip>();
-    music->clip->format = "wav";
-    music->clip->bytes = EncodeWav16(sine, 48000, 2);
-    music->loop = true;
-    music->Play();
-    auto* rc = GameObject::Create("Recorder")->AddComponent<ReplayCamComponent>();
-    rc->frameRate = kFps;
+    Engine::StepFrames(kFps);  // tracking found, the avatar placed
+    Engine::SendHostMessage("ScenarioPlayer", "ARPlay", (content / "ar" / "female" / "ar_female_dance").string());
+    Engine::StepFrames(kFps / 2);
+    const auto* player = Tavimo::AR::ScenarioPlayer::instance();
+    if (!player || !player->mCurrentScenario || !player->audioSrc() || !player->audioSrc()->isPlaying())
+        state.SkipWithError("no scenario with music played");
 
     double sceneSeconds = 0;
-    std::string path;
-    rc->handleEndRecording.Subscribe([&](std::string p) { path = p; });
     for (auto _ : state) {
-        path.clear();
+        const size_t reported = CallCount(host, "_switchFlashLights");
         const auto t0 = std::chrono::steady_clock::now();
-        rc->StartRecording({Ref<Camera>(cam)}, Ref<AudioSource>(music), kW, kH);
+        Engine::SendHostMessage("ScenarioPlayer", "StartRecord", "");
         Engine::StepFrames(kFrames);
-        rc->StopRecording();
-        recording::MP4Recorder::WaitForWorkers(120);
+        Engine::SendHostMessage("ScenarioPlayer", "StopRecord", "");
         Engine::Step();
+        recording::MP4Recorder::WaitForWorkers(120);
+        const bool done = Engine::StepUntil([&] { return CallCount(host, "_switchFlashLights") > reported; }, 600);
         sceneSeconds = Since(t0);
-        if (path.empty()) state.SkipWithError("no file reported");
+        const auto calls = host.CallsOf("_switchFlashLights");
+        std::error_code ec;
+        if (!done || calls.back().texts.empty() || fs::file_size(calls.back().texts[0], ec) == 0 || ec)
+            state.SkipWithError("no file reported");
     }
 
-    // The frames both encoders get.
+    // The frames both encoders get: what the screen shows as the scenario plays on.
     std::vector<std::vector<uint8_t>> frames(kDistinct);
     for (auto& f : frames) {
         Engine::Step();
-        cam->Render();
-        cam->targetTexture->ReadPixelsBottomUp(f);
+        if (!RenderTexture::screen().ReadPixelsBottomUp(f) || f.size() != size_t(kW) * kH * 4) {
+            state.SkipWithError("the screen was not drawn at 720x1280");
+            Engine::Shutdown();
+            return;
+        }
     }
-    const uint8_t bg[3] = {51, 102, 153};
-    size_t drawn = 0;
+    size_t moving = 0;
     for (size_t i = 0; i < frames[0].size(); i += 4)
-        if (std::abs(frames[0][i] - bg[0]) > 8 || std::abs(frames[0][i + 1] - bg[1]) > 8 || std::abs(frames[0][i + 2] - bg[2]) > 8) ++drawn;
+        if (std::abs(frames[0][i] - frames.back()[i]) + std::abs(frames[0][i + 1] - frames.back()[i + 1]) +
+                std::abs(frames[0][i + 2] - frames.back()[i + 2]) > 24)
+            ++moving;
 
     const auto k0 = std::chrono::steady_clock::now();
     {
@@ -141,12 +156,14 @@ void RecordScene(benchmark::State& state) {
     state.counters["kit_x_realtime"] = clip / kitSeconds;
     state.counters["ffmpeg_x_realtime"] = clip / ffmpegSeconds;
     state.counters["kit_vs_ffmpeg"] = ffmpegSeconds / kitSeconds;
-    state.counters["avatar_px_share"] = static_cast<double>(drawn) / (frames[0].size() / 4);
+    state.counters["moving_px_share"] = static_cast<double>(moving) / (frames[0].size() / 4);
+    Engine::SendApplicationQuit();
     Engine::Shutdown();
+    ar::ArSession::Reset();
     std::error_code ec;
     fs::remove_all(out, ec);
 }
 
 }  // namespace
 
-BENCHMARK(RecordScene)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RecordArScene)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -117,6 +117,7 @@ private:
             {"_unityGetProfileCharacterOffset", reinterpret_cast<void*>(&Get<"_unityGetProfileCharacterOffset">)},
             // The scene manager's load notice.
             {"_loadSceneComplete", reinterpret_cast<void*>(&Text1<"_loadSceneComplete">)},
+            {"_loadSceneAssetsComplete", reinterpret_cast<void*>(&Text1<"_loadSceneAssetsComplete">)},
             // Screen recordings.
             {"_getWaterMaskStatus", reinterpret_cast<void*>(&Get<"_getWaterMaskStatus">)},
             {"_switchFlashLights", reinterpret_cast<void*>(&Text1<"_switchFlashLights">)},
