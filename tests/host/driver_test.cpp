@@ -454,6 +454,90 @@ TEST_F(DriverTest, DemoScriptPrintsTheSceneProtocolInOrder) {
     EXPECT_EQ(sexCalls[1], "host: _loadSceneComplete(\"Character Setup\")");
     EXPECT_NE(std::find(sexCalls.begin() + 2, sexCalls.end(), "host: _loadSceneComplete(\"Sex Selection\")"), sexCalls.end());
     EXPECT_EQ(sexCalls.back(), "host: _wantToBack()");
+    // Lines of the blocks whose prints start with `prefix`, up to the next print of another block (a print
+    // "script: <words>: ..."; the driver's own lines, as "script: removed <file>", belong to the block they are in).
+    auto block = [&](const std::string& prefix) {
+        std::vector<std::string> lines;
+        bool in = false;
+        for (const std::string& line : Lines(r.out)) {
+            if (line.rfind("script: ", 0) == 0) {
+                const size_t colon = line.find(':', 8);
+                const bool header = colon != std::string::npos &&
+                                    line.find_first_not_of("abcdefghijklmnopqrstuvwxyz ", 8) == colon;
+                if (header) in = line.rfind("script: " + prefix, 0) == 0;
+            }
+            if (in) lines.push_back(line);
+        }
+        return lines;
+    };
+    auto hostCalls = [](const std::vector<std::string>& lines, std::initializer_list<const char*> names) {
+        std::vector<std::string> calls;
+        for (const std::string& line : lines)
+            for (const char* name : names)
+                if (line.rfind(std::string("host: ") + name + "(", 0) == 0) calls.push_back(line);
+        return calls;
+    };
+    // The first run: with the profile removed Back is hidden until showBackBtn, the male choice opens the
+    // editor on the male defaults (the suit that ships with the app, not the user's female parts), and Back
+    // there tells the host and returns to a choice whose Back is hidden again.
+    const std::vector<std::string> firstRun = block("first run:");
+    ASSERT_FALSE(firstRun.empty()) << r.out;
+    const auto removed = std::find_if(firstRun.begin(), firstRun.end(), [](const std::string& line) {
+        return line.rfind("script: removed ", 0) == 0 && line.size() > 15 && line.ends_with("/Character.json");
+    });
+    EXPECT_NE(removed, firstRun.end()) << r.out;
+    EXPECT_EQ(hostCalls(firstRun, {"_loadSceneComplete", "_wantToBack"}),
+              (std::vector<std::string>{"host: _loadSceneComplete(\"Home\")", "host: _loadSceneComplete(\"Sex Selection\")",
+                                        "host: _loadSceneComplete(\"Character Setup\")", "host: _wantToBack()",
+                                        "host: _loadSceneComplete(\"Sex Selection\")"}))
+        << r.out;
+    int hidden = -1, shown = -1;
+    for (const std::string& line : firstRun) {
+        std::sscanf(line.c_str(), "script: first run: Back hidden at frame %d", &hidden);
+        std::sscanf(line.c_str(), "script: first run: Back shown at frame %d", &shown);
+    }
+    EXPECT_GE(hidden, 0) << r.out;
+    EXPECT_GT(shown, hidden) << r.out;
+    std::string maleTree;
+    for (const std::string& line : firstRun) maleTree += line + "\n";
+    for (const char* mesh : {"b_a329_tops_geo", "b_a329_bottoms_geo", "b_a329_shoes_geo", "b_hair_a022_geo", "b_glasses_a000_geo"})
+        EXPECT_NE(maleTree.find("sharedMesh={\"asset\":\"" + std::string(mesh) + "\"}"), std::string::npos) << mesh << "\n" << maleTree;
+    EXPECT_EQ(maleTree.find("g_a115"), std::string::npos) << "none of the user's female parts";
+    EXPECT_EQ(maleTree.find("sharedMesh={\"asset\":\"g_"), std::string::npos) << maleTree;
+
+    // The friend's profile: its packs come from the content server, then the avatar stands at the host's
+    // offset; the drag turns it the other way round, it swings back to exactly no turn, and Back tells the host.
+    const std::vector<std::string> friendLines = block("friend:");
+    ASSERT_FALSE(friendLines.empty()) << r.out;
+    EXPECT_EQ(hostCalls(friendLines, {"_loadSceneAssetsComplete", "_unityDownloadDataStatus", "_unityGetProfileCharacterOffset",
+                                      "_wantToBack"}),
+              (std::vector<std::string>{"host: _loadSceneAssetsComplete(\"Profile\")", "host: _unityDownloadDataStatus(\"true\")",
+                                        "host: _unityGetProfileCharacterOffset() -> \"-0.35\"", "host: _wantToBack()"}))
+        << r.out;
+    EXPECT_FALSE(hostCalls(friendLines, {"_unityDownloadProcess"}).empty()) << "the friend's packs were downloaded";
+    std::vector<std::string> friendAvatar;  // the avatar's own line in each of the three tree prints
+    std::string friendTree;
+    bool firstTree = false;
+    for (const std::string& line : friendLines) {
+        if (line.rfind("script: ", 0) == 0) firstTree = line == "script: friend: the friend's avatar with what each part updater applied";
+        if (firstTree) friendTree += line + "\n";
+        if (line.rfind("  OtherMaleCharacter ", 0) == 0) friendAvatar.push_back(line);
+    }
+    for (const char* mesh : {"b_a330_tops_geo", "b_a330_bottoms_geo", "b_a330_shoes_geo", "b_hair_a023_geo"})
+        EXPECT_NE(friendTree.find("sharedMesh={\"asset\":\"" + std::string(mesh) + "\"}"), std::string::npos) << mesh << "\n" << friendTree;
+    ASSERT_EQ(friendAvatar.size(), 3u) << r.out;
+    EXPECT_EQ(friendAvatar[0], "  OtherMaleCharacter @(0.000000, -0.350000, 0.000000)");
+    float turnX = -1, turnY = -1, turnZ = -1;
+    ASSERT_EQ(std::sscanf(friendAvatar[1].c_str(), "  OtherMaleCharacter @(0.000000, -0.350000, 0.000000) rot(%f, %f, %f)", &turnX,
+                          &turnY, &turnZ),
+              3)
+        << friendAvatar[1];
+    EXPECT_EQ(turnX, 0.0f);
+    EXPECT_EQ(turnZ, 0.0f);
+    EXPECT_GT(turnY, 260.0f) << "+100 px turns it by about -100 degrees, less the first frame of the swing back";
+    EXPECT_LT(turnY, 360.0f);
+    EXPECT_EQ(friendAvatar[2], friendAvatar[0]);
+
     // The item was fetched from the local content server while its badge showed the progress.
     EXPECT_NE(r.out.find("script: editor: g_hair_a084 downloading"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("script: editor: g_hair_a084 on the device"), std::string::npos) << r.out;
