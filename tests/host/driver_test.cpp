@@ -697,3 +697,88 @@ TEST_F(DriverTest, BundleFolderProfileAndRenderSteps) {
 }
 
 }  // namespace
+
+namespace {
+
+// removeFile takes one file inside the folders a script may change; everything else is refused and kept.
+TEST_F(DriverTest, RemoveFileTakesOneFileInsideTheHostsFolders) {
+    const fs::path data = dir / "data";
+    const fs::path outside = dir / "outside.txt";
+    Write(outside, "keep");
+    Outcome r = Script({{{"putFile", {{"text", "{}"}, {"to", "${userInfo}/Character.json"}}}},
+                        {{"removeFile", "${userInfo}/Character.json"}},
+                        {{"removeFile", "${userInfo}/Character.json"}}},
+                       {"--data-root", data.string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const fs::path profile = fs::weakly_canonical(data / "host" / "userinfo" / "Character.json");
+    EXPECT_NE(r.out.find("script: removed " + profile.string() + "\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("script: no file " + profile.string() + " to remove\n"), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(profile));
+
+    fs::create_directories(data / "host" / "userinfo" / "folder");
+    fs::create_symlink(outside, data / "host" / "userinfo" / "link.txt");
+    struct Case {
+        std::string path, reason;
+    };
+    const std::vector<Case> cases = {
+        {outside.string(), "outside the host's folders"},
+        {"${userInfo}/../../../outside.txt", "outside the host's folders"},
+        {"${userInfo}/link.txt", "outside the host's folders"},  // a link is followed before the check
+        {"${data}/scenes/Home.json", "outside the host's folders"},  // the install data is not the app's to change
+        {"${root}", "outside the host's folders"},                   // a folder itself, not a file in it
+        {"${userInfo}/folder", "not a file"},
+        {"userinfo/Character.json", "not an absolute path"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        r = Script({{{"removeFile", c.path}}}, {"--data-root", data.string()});
+        EXPECT_EQ(r.code, 1);
+        ExpectOneLineReason(r, c.reason);
+    }
+    EXPECT_EQ(ReadAll(outside), "keep");
+    EXPECT_TRUE(fs::exists(dir / "install" / "scenes" / "Home.json"));
+    EXPECT_TRUE(fs::is_directory(data / "host" / "userinfo" / "folder"));
+
+    r = Script({{{"removeFile", ""}}});
+    EXPECT_EQ(r.code, 2);
+    ExpectOneLineReason(r, "script step 1: removeFile needs a file path");
+}
+
+// drag moves from an object's centre by screen pixels; the run fails when no drag begins there.
+TEST_F(DriverTest, DragStepOnAScenePath) {
+    Write(dir / "install" / "scenes" / "Home.json", R"({"objects":[
+        {"name":"Canvas","id":1,"components":[
+          {"type":"RectTransform","id":2,"fields":{"sizeDelta":[400,400]}},{"type":"Canvas","id":3}],
+         "children":[
+          {"name":"List","id":10,"components":[
+             {"type":"RectTransform","id":11,"fields":{"sizeDelta":[200,200]}},
+             {"type":"ScrollRect","id":12,"fields":{"content":{"ref":21},"inertia":false,"movementType":0}}],
+           "children":[{"name":"Content","id":20,"components":[
+             {"type":"RectTransform","id":21,"fields":{"sizeDelta":[200,2000]}}]}]},
+          {"name":"Label","id":30,"components":[{"type":"RectTransform","id":31,"fields":{"sizeDelta":[100,50]}}]}]}]})");
+    Outcome r = Script({{{"drag", {{"path", "Canvas/List"}, {"by", {0, 120}}, {"frames", 6}}}}, {{"frames", 1}}, {{"tree", "Canvas/List/Content"}}});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("anchoredPosition=[0.0,120.0]"), std::string::npos) << r.out;  // moved by the whole drag
+
+    struct Case {
+        json step;
+        int code;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {{{"drag", {{"path", "Canvas/Label"}, {"by", {0, 120}}}}}, 1, "script step 1: nothing took the drag on Canvas/Label"},
+        {{{"drag", {{"path", "Canvas/Missing"}, {"by", {0, 120}}}}}, 1, "script step 1: no active object Canvas/Missing"},
+        {{{"drag", {{"path", "Canvas/List"}}}}, 2, "drag needs \"path\" and \"by\""},
+        {{{"drag", {{"path", "Canvas/List"}, {"by", {0, 120}}, {"frames", 0}}}}, 2, "drag's frames must be a whole number from 1"},
+        {{{"drag", {{"path", "Canvas/List"}, {"by", {0, 120}}, {"speed", 1}}}}, 2, "unknown key \"speed\" in drag"},
+        {{{"drag", {{"path", "Canvas/List"}, {"by", {0}}}}}, 2, "drag's by must be a screen position"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step.dump());
+        r = Script(json::array({c.step}));
+        EXPECT_EQ(r.code, c.code);
+        ExpectOneLineReason(r, c.reason);
+    }
+}
+
+}  // namespace
