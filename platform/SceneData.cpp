@@ -171,6 +171,10 @@ std::string SceneData::DescribeTree(const GameObject& root, int indent) {
     std::string line = pad + root.name() + (root.activeSelf() ? "" : " (inactive)");
     Vector3 p = root.transform().localPosition();
     if (!(p == Vector3{})) line += " @(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")";
+    if (!(root.transform().localRotation() == Quaternion::identity())) {
+        const Vector3 e = root.transform().localEulerAngles();
+        line += " rot(" + std::to_string(e.x) + ", " + std::to_string(e.y) + ", " + std::to_string(e.z) + ")";
+    }
     line += "\n";
     for (auto& c : root.components()) {
         if (dynamic_cast<Transform*>(c.get())) continue;

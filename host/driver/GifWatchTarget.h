@@ -34,6 +34,11 @@ public:
         Look();
         return taken;
     }
+    bool Drag(const std::string& path, double dx, double dy, int moves) override {
+        const bool began = inner_.Drag(path, dx, dy, moves);
+        Look();
+        return began;
+    }
     bool SetToggle(const std::string& path, bool on) override {
         const bool set = inner_.SetToggle(path, on);
         Look();

@@ -1,5 +1,6 @@
 #include "host/driver/Runner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -144,6 +145,13 @@ void Runner::Do(const Step& step, const Script& script) {
         const std::string path = Expand(t->path, vars);
         if (!target_.IsActive(path)) throw RunError("script step " + std::to_string(step.number) + ": no active object " + path);
         if (!target_.Tap(path)) throw RunError("script step " + std::to_string(step.number) + ": nothing took the tap on " + path);
+    } else if (const DragPath* d = std::get_if<DragPath>(&c)) {
+        const std::string path = Expand(d->path, vars);
+        if (!target_.IsActive(path)) throw RunError("script step " + std::to_string(step.number) + ": no active object " + path);
+        if (!target_.Drag(path, d->byX, d->byY, d->frames))
+            throw RunError("script step " + std::to_string(step.number) + ": nothing took the drag on " + path);
+    } else if (const RemoveFile* r = std::get_if<RemoveFile>(&c)) {
+        RemoveFileStep(Expand(r->path, vars), step.number);
     } else if (const SetToggle* t = std::get_if<SetToggle>(&c)) {
         const std::string path = Expand(t->path, vars);
         if (!target_.SetToggle(path, t->on))
@@ -202,6 +210,36 @@ void Runner::SaveLoopStep(const SaveLoop& loop) {
         platform::Settings::Save();
         std::cout << "script: saved " << n << std::endl;
     }
+}
+
+void Runner::RemoveFileStep(const std::string& path, int stepNumber) {
+    auto refuse = [&](const std::string& why) {
+        throw RunError("script step " + std::to_string(stepNumber) + ": removeFile " + path + ": " + why);
+    };
+    if (path.empty() || fs::path(path).is_relative()) refuse("not an absolute path");
+    std::error_code ec;
+    // Resolved through links, so neither ".." nor a link leads out of the folders a script may change.
+    const fs::path file = fs::weakly_canonical(fs::path(path), ec);
+    if (ec) refuse(ec.message());
+    bool inside = false;
+    for (const char* name : {"root", "userInfo", "bundleFolder", "gifSave", "homeAction", "film", "doubleLens", "gifBundle",
+                             "persistent", "output"}) {
+        auto it = folders_.find(name);
+        if (it == folders_.end() || it->second.empty()) continue;
+        const fs::path folder = fs::weakly_canonical(fs::path(it->second), ec);
+        if (ec || folder == file) continue;
+        const auto [f, p] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
+        if (f == folder.end() && p != file.end()) inside = true;
+    }
+    if (!inside) refuse("outside the host's folders and the app's data");
+    const fs::file_status status = fs::symlink_status(file, ec);
+    if (!fs::exists(status)) {
+        std::cout << "script: no file " << file.string() << " to remove" << std::endl;
+        return;
+    }
+    if (!fs::is_regular_file(status)) refuse("not a file");
+    if (!fs::remove(file, ec) || ec) refuse("cannot remove: " + ec.message());
+    std::cout << "script: removed " << file.string() << std::endl;
 }
 
 void Runner::WaitFor(const std::function<bool()>& done, double timeout, int stepNumber, const std::string& what) {

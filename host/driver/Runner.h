@@ -45,6 +45,14 @@ public:
     // The user interface by scene path ("Canvas/Top bar/OK"); only active objects are found.
     // A whole tap on the object; whether a click handler took it.
     virtual bool Tap(const std::string& path) = 0;
+    // A whole drag from the object's centre, moved by (dx, dy) screen pixels in `moves` moves; whether a drag began.
+    virtual bool Drag(const std::string& path, double dx, double dy, int moves) {
+        (void)path;
+        (void)dx;
+        (void)dy;
+        (void)moves;
+        throw std::runtime_error("this target has no drags");
+    }
     // Sets the toggle on the object; false when there is no such object or it has no toggle.
     virtual bool SetToggle(const std::string& path, bool on) = 0;
     virtual bool IsActive(const std::string& path) const = 0;
@@ -95,6 +103,7 @@ private:
     void SaveLoopStep(const SaveLoop& loop);
     void RenderUserStep(const RenderUser& r, const std::map<std::string, std::string>& vars, int stepNumber);
     void GestureStep(const Gesture& g);
+    void RemoveFileStep(const std::string& path, int stepNumber);
     // A file name of a step: relative ones are taken from ${output}.
     std::string OutputFile(const std::string& name) const;
     // Runs frames until `done` holds; fails naming the step once `timeout` s have passed (see Deadline).

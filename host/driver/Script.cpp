@@ -64,7 +64,8 @@ Command ParseCommand(const json& item, int step) {
                                       "putFile",   "print",      "hostConfig", "defaultBundles", "renderUser",
                                       "tap",       "setToggle",  "waitObject", "waitToggle",     "reachability",
                                       "saveLoop",  "touchTap",   "touchDrag",  "pinch",          "twist",
-                                      "screenSize", "captureScreen", "trackingTimeline", "microphoneFile"};
+                                      "screenSize", "captureScreen", "trackingTimeline", "microphoneFile",
+                                      "removeFile", "drag"};
     std::string command;
     for (const auto& [key, value] : item.items()) {
         for (const char* known : kCommands) {
@@ -180,6 +181,29 @@ Command ParseCommand(const json& item, int step) {
     if (command == "tap") {
         allowOnly({});
         return Tap{pathOf()};
+    }
+    if (command == "removeFile") {
+        allowOnly({});
+        RemoveFile r{Checked(TextOf(v, step, "removeFile"), step)};
+        if (r.path.empty()) Fail(step, "removeFile needs a file path");
+        return r;
+    }
+    if (command == "drag") {
+        allowOnly({});
+        if (!v.is_object()) Fail(step, "drag takes {\"path\", \"by\", \"frames\"}");
+        for (const auto& [key, value] : v.items())
+            if (key != "path" && key != "by" && key != "frames") Fail(step, "unknown key \"" + key + "\" in drag");
+        if (!v.contains("path") || !v.contains("by")) Fail(step, "drag needs \"path\" and \"by\"");
+        DragPath d;
+        d.path = Checked(TextOf(v["path"], step, "drag's path"), step);
+        if (d.path.empty()) Fail(step, "drag needs an object path");
+        std::tie(d.byX, d.byY) = PointOf(v["by"], step, "drag's by");
+        if (v.contains("frames")) {
+            if (!v["frames"].is_number_integer() || v["frames"].get<long long>() < 1 || v["frames"].get<long long>() > 10000)
+                Fail(step, "drag's frames must be a whole number from 1 to 10000");
+            d.frames = v["frames"].get<int>();
+        }
+        return d;
     }
     if (command == "setToggle") {
         allowOnly({"on"});
@@ -407,6 +431,12 @@ std::string Describe(const Command& command) {
         std::string operator()(const CaptureScreen& c) const { return "captureScreen " + c.file; }
         std::string operator()(const TrackingTimeline& t) const { return "trackingTimeline " + quote(t.file); }
         std::string operator()(const MicrophoneFile& m) const { return "microphoneFile " + quote(m.file); }
+        std::string operator()(const RemoveFile& r) const { return "removeFile " + quote(r.path); }
+        std::string operator()(const DragPath& d) const {
+            std::ostringstream o;
+            o << "drag " << quote(d.path) << " by [" << d.byX << ", " << d.byY << "] in " << d.frames << " moves";
+            return o.str();
+        }
     };
     return std::visit(Visitor{q}, command);
 }

@@ -32,6 +32,13 @@
 //                                         the configuration and the recorded calls stay
 //   {"tap": "Canvas/Top bar/OK"}          a whole tap on the active object at that scene path; the run fails
 //                                         when no click handler takes it
+//   {"removeFile": "${userInfo}/Character.json"}
+//                                         removes that one file; a path outside the host's folders, the app's
+//                                         data folder and ${output} is refused; a missing file is fine (said so)
+//   {"drag": {"path": "Canvas/Rotate Area", "by": [100, 0], "frames": 10}}
+//                                         a whole drag from the centre of the active object at that path, moved
+//                                         by [x, y] screen pixels in `frames` moves (default 10) within one frame;
+//                                         the run fails when no drag begins there
 //   {"setToggle": "Canvas/.../g_hair_a083", "on": true}
 //                                         sets the toggle on the active object at that path (its listeners run)
 //   {"waitObject": "Canvas/.../Loading", "active": false, "timeout": 10}
@@ -117,6 +124,14 @@ struct HostConfig {
 struct Tap {
     std::string path;
 };
+struct RemoveFile {
+    std::string path;
+};
+struct DragPath {
+    std::string path;
+    double byX = 0, byY = 0;
+    int frames = 10;
+};
 struct SetToggle {
     std::string path;
     bool on = true;
@@ -163,7 +178,7 @@ struct MicrophoneFile {
 
 using Command = std::variant<Send, Frames, Seconds, WaitCall, Tree, PutFile, Print, HostConfig, DefaultBundles, RenderUser,
                              Tap, SetToggle, WaitObject, WaitToggle, Reachability, SaveLoop, Gesture, ScreenSize,
-                             CaptureScreen, TrackingTimeline, MicrophoneFile>;
+                             CaptureScreen, TrackingTimeline, MicrophoneFile, RemoveFile, DragPath>;
 
 struct Step {
     int number = 0;  // 1-based, for messages

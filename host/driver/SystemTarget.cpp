@@ -82,6 +82,9 @@ bool SystemTarget::SetToggle(const std::string& path, bool on) {
     return true;
 }
 
+bool SystemTarget::Drag(const std::string& path, double dx, double dy, int moves) {
+    return platform::ui::EventSystem::Drag(path, platform::Vector2{float(dx), float(dy)}, moves);
+}
 bool SystemTarget::IsActive(const std::string& path) const { return platform::GameObject::Find(path) != nullptr; }
 
 std::optional<bool> SystemTarget::ToggleIsOn(const std::string& path) const {

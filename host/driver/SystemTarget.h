@@ -36,6 +36,7 @@ public:
     void RenderUserFront(const std::string& pngPath, int size) override;
     void DestroyUserAvatar() override;
     bool Tap(const std::string& path) override;
+    bool Drag(const std::string& path, double dx, double dy, int moves) override;
     bool SetToggle(const std::string& path, bool on) override;
     bool IsActive(const std::string& path) const override;
     std::optional<bool> ToggleIsOn(const std::string& path) const override;

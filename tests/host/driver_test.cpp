@@ -454,6 +454,90 @@ TEST_F(DriverTest, DemoScriptPrintsTheSceneProtocolInOrder) {
     EXPECT_EQ(sexCalls[1], "host: _loadSceneComplete(\"Character Setup\")");
     EXPECT_NE(std::find(sexCalls.begin() + 2, sexCalls.end(), "host: _loadSceneComplete(\"Sex Selection\")"), sexCalls.end());
     EXPECT_EQ(sexCalls.back(), "host: _wantToBack()");
+    // Lines of the blocks whose prints start with `prefix`, up to the next print of another block (a print
+    // "script: <words>: ..."; the driver's own lines, as "script: removed <file>", belong to the block they are in).
+    auto block = [&](const std::string& prefix) {
+        std::vector<std::string> lines;
+        bool in = false;
+        for (const std::string& line : Lines(r.out)) {
+            if (line.rfind("script: ", 0) == 0) {
+                const size_t colon = line.find(':', 8);
+                const bool header = colon != std::string::npos &&
+                                    line.find_first_not_of("abcdefghijklmnopqrstuvwxyz ", 8) == colon;
+                if (header) in = line.rfind("script: " + prefix, 0) == 0;
+            }
+            if (in) lines.push_back(line);
+        }
+        return lines;
+    };
+    auto hostCalls = [](const std::vector<std::string>& lines, std::initializer_list<const char*> names) {
+        std::vector<std::string> calls;
+        for (const std::string& line : lines)
+            for (const char* name : names)
+                if (line.rfind(std::string("host: ") + name + "(", 0) == 0) calls.push_back(line);
+        return calls;
+    };
+    // The first run: with the profile removed Back is hidden until showBackBtn, the male choice opens the
+    // editor on the male defaults (the suit that ships with the app, not the user's female parts), and Back
+    // there tells the host and returns to a choice whose Back is hidden again.
+    const std::vector<std::string> firstRun = block("first run:");
+    ASSERT_FALSE(firstRun.empty()) << r.out;
+    const auto removed = std::find_if(firstRun.begin(), firstRun.end(), [](const std::string& line) {
+        return line.rfind("script: removed ", 0) == 0 && line.size() > 15 && line.ends_with("/Character.json");
+    });
+    EXPECT_NE(removed, firstRun.end()) << r.out;
+    EXPECT_EQ(hostCalls(firstRun, {"_loadSceneComplete", "_wantToBack"}),
+              (std::vector<std::string>{"host: _loadSceneComplete(\"Home\")", "host: _loadSceneComplete(\"Sex Selection\")",
+                                        "host: _loadSceneComplete(\"Character Setup\")", "host: _wantToBack()",
+                                        "host: _loadSceneComplete(\"Sex Selection\")"}))
+        << r.out;
+    int hidden = -1, shown = -1;
+    for (const std::string& line : firstRun) {
+        std::sscanf(line.c_str(), "script: first run: Back hidden at frame %d", &hidden);
+        std::sscanf(line.c_str(), "script: first run: Back shown at frame %d", &shown);
+    }
+    EXPECT_GE(hidden, 0) << r.out;
+    EXPECT_GT(shown, hidden) << r.out;
+    std::string maleTree;
+    for (const std::string& line : firstRun) maleTree += line + "\n";
+    for (const char* mesh : {"b_a329_tops_geo", "b_a329_bottoms_geo", "b_a329_shoes_geo", "b_hair_a022_geo", "b_glasses_a000_geo"})
+        EXPECT_NE(maleTree.find("sharedMesh={\"asset\":\"" + std::string(mesh) + "\"}"), std::string::npos) << mesh << "\n" << maleTree;
+    EXPECT_EQ(maleTree.find("g_a115"), std::string::npos) << "none of the user's female parts";
+    EXPECT_EQ(maleTree.find("sharedMesh={\"asset\":\"g_"), std::string::npos) << maleTree;
+
+    // The friend's profile: its packs come from the content server, then the avatar stands at the host's
+    // offset; the drag turns it the other way round, it swings back to exactly no turn, and Back tells the host.
+    const std::vector<std::string> friendLines = block("friend:");
+    ASSERT_FALSE(friendLines.empty()) << r.out;
+    EXPECT_EQ(hostCalls(friendLines, {"_loadSceneAssetsComplete", "_unityDownloadDataStatus", "_unityGetProfileCharacterOffset",
+                                      "_wantToBack"}),
+              (std::vector<std::string>{"host: _loadSceneAssetsComplete(\"Profile\")", "host: _unityDownloadDataStatus(\"true\")",
+                                        "host: _unityGetProfileCharacterOffset() -> \"-0.35\"", "host: _wantToBack()"}))
+        << r.out;
+    EXPECT_FALSE(hostCalls(friendLines, {"_unityDownloadProcess"}).empty()) << "the friend's packs were downloaded";
+    std::vector<std::string> friendAvatar;  // the avatar's own line in each of the three tree prints
+    std::string friendTree;
+    bool firstTree = false;
+    for (const std::string& line : friendLines) {
+        if (line.rfind("script: ", 0) == 0) firstTree = line == "script: friend: the friend's avatar with what each part updater applied";
+        if (firstTree) friendTree += line + "\n";
+        if (line.rfind("  OtherMaleCharacter ", 0) == 0) friendAvatar.push_back(line);
+    }
+    for (const char* mesh : {"b_a330_tops_geo", "b_a330_bottoms_geo", "b_a330_shoes_geo", "b_hair_a023_geo"})
+        EXPECT_NE(friendTree.find("sharedMesh={\"asset\":\"" + std::string(mesh) + "\"}"), std::string::npos) << mesh << "\n" << friendTree;
+    ASSERT_EQ(friendAvatar.size(), 3u) << r.out;
+    EXPECT_EQ(friendAvatar[0], "  OtherMaleCharacter @(0.000000, -0.350000, 0.000000)");
+    float turnX = -1, turnY = -1, turnZ = -1;
+    ASSERT_EQ(std::sscanf(friendAvatar[1].c_str(), "  OtherMaleCharacter @(0.000000, -0.350000, 0.000000) rot(%f, %f, %f)", &turnX,
+                          &turnY, &turnZ),
+              3)
+        << friendAvatar[1];
+    EXPECT_EQ(turnX, 0.0f);
+    EXPECT_EQ(turnZ, 0.0f);
+    EXPECT_GT(turnY, 260.0f) << "+100 px turns it by about -100 degrees, less the first frame of the swing back";
+    EXPECT_LT(turnY, 360.0f);
+    EXPECT_EQ(friendAvatar[2], friendAvatar[0]);
+
     // The item was fetched from the local content server while its badge showed the progress.
     EXPECT_NE(r.out.find("script: editor: g_hair_a084 downloading"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("script: editor: g_hair_a084 on the device"), std::string::npos) << r.out;
@@ -610,6 +694,91 @@ TEST_F(DriverTest, BundleFolderProfileAndRenderSteps) {
     EXPECT_EQ(render.code, 1);
     ExpectOneLineReason(render, "the user's avatar could not be made");
     EXPECT_FALSE(fs::exists(dir / "out" / "front.png"));
+}
+
+}  // namespace
+
+namespace {
+
+// removeFile takes one file inside the folders a script may change; everything else is refused and kept.
+TEST_F(DriverTest, RemoveFileTakesOneFileInsideTheHostsFolders) {
+    const fs::path data = dir / "data";
+    const fs::path outside = dir / "outside.txt";
+    Write(outside, "keep");
+    Outcome r = Script({{{"putFile", {{"text", "{}"}, {"to", "${userInfo}/Character.json"}}}},
+                        {{"removeFile", "${userInfo}/Character.json"}},
+                        {{"removeFile", "${userInfo}/Character.json"}}},
+                       {"--data-root", data.string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const fs::path profile = fs::weakly_canonical(data / "host" / "userinfo" / "Character.json");
+    EXPECT_NE(r.out.find("script: removed " + profile.string() + "\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("script: no file " + profile.string() + " to remove\n"), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(profile));
+
+    fs::create_directories(data / "host" / "userinfo" / "folder");
+    fs::create_symlink(outside, data / "host" / "userinfo" / "link.txt");
+    struct Case {
+        std::string path, reason;
+    };
+    const std::vector<Case> cases = {
+        {outside.string(), "outside the host's folders"},
+        {"${userInfo}/../../../outside.txt", "outside the host's folders"},
+        {"${userInfo}/link.txt", "outside the host's folders"},  // a link is followed before the check
+        {"${data}/scenes/Home.json", "outside the host's folders"},  // the install data is not the app's to change
+        {"${root}", "outside the host's folders"},                   // a folder itself, not a file in it
+        {"${userInfo}/folder", "not a file"},
+        {"userinfo/Character.json", "not an absolute path"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        r = Script({{{"removeFile", c.path}}}, {"--data-root", data.string()});
+        EXPECT_EQ(r.code, 1);
+        ExpectOneLineReason(r, c.reason);
+    }
+    EXPECT_EQ(ReadAll(outside), "keep");
+    EXPECT_TRUE(fs::exists(dir / "install" / "scenes" / "Home.json"));
+    EXPECT_TRUE(fs::is_directory(data / "host" / "userinfo" / "folder"));
+
+    r = Script({{{"removeFile", ""}}});
+    EXPECT_EQ(r.code, 2);
+    ExpectOneLineReason(r, "script step 1: removeFile needs a file path");
+}
+
+// drag moves from an object's centre by screen pixels; the run fails when no drag begins there.
+TEST_F(DriverTest, DragStepOnAScenePath) {
+    Write(dir / "install" / "scenes" / "Home.json", R"({"objects":[
+        {"name":"Canvas","id":1,"components":[
+          {"type":"RectTransform","id":2,"fields":{"sizeDelta":[400,400]}},{"type":"Canvas","id":3}],
+         "children":[
+          {"name":"List","id":10,"components":[
+             {"type":"RectTransform","id":11,"fields":{"sizeDelta":[200,200]}},
+             {"type":"ScrollRect","id":12,"fields":{"content":{"ref":21},"inertia":false,"movementType":0}}],
+           "children":[{"name":"Content","id":20,"components":[
+             {"type":"RectTransform","id":21,"fields":{"sizeDelta":[200,2000]}}]}]},
+          {"name":"Label","id":30,"components":[{"type":"RectTransform","id":31,"fields":{"sizeDelta":[100,50]}}]}]}]})");
+    Outcome r = Script({{{"drag", {{"path", "Canvas/List"}, {"by", {0, 120}}, {"frames", 6}}}}, {{"frames", 1}}, {{"tree", "Canvas/List/Content"}}});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("anchoredPosition=[0.0,120.0]"), std::string::npos) << r.out;  // moved by the whole drag
+
+    struct Case {
+        json step;
+        int code;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {{{"drag", {{"path", "Canvas/Label"}, {"by", {0, 120}}}}}, 1, "script step 1: nothing took the drag on Canvas/Label"},
+        {{{"drag", {{"path", "Canvas/Missing"}, {"by", {0, 120}}}}}, 1, "script step 1: no active object Canvas/Missing"},
+        {{{"drag", {{"path", "Canvas/List"}}}}, 2, "drag needs \"path\" and \"by\""},
+        {{{"drag", {{"path", "Canvas/List"}, {"by", {0, 120}}, {"frames", 0}}}}, 2, "drag's frames must be a whole number from 1"},
+        {{{"drag", {{"path", "Canvas/List"}, {"by", {0, 120}}, {"speed", 1}}}}, 2, "unknown key \"speed\" in drag"},
+        {{{"drag", {{"path", "Canvas/List"}, {"by", {0}}}}}, 2, "drag's by must be a screen position"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step.dump());
+        r = Script(json::array({c.step}));
+        EXPECT_EQ(r.code, c.code);
+        ExpectOneLineReason(r, c.reason);
+    }
 }
 
 }  // namespace
