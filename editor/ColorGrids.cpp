@@ -176,13 +176,7 @@ bool SkinColorItemGrid::showRetryBt() {
     RegisterWithTopBar(Kind::skinColors);
     // A cached list counts as much as swatches: offline, the grid shows it rather than the retry.
     const auto cached = ReadJsonDataWithName();
-    if (Help::checkNetworkReachability() || !mCreatedToggles.empty() || (cached && !cached->empty())) {
-        SetRetryShown(false);
-        return false;
-    }
-    SetRetryShown(true);
-    SetLoadingShown(false);
-    return true;
+    return ApplyRetryLook(Help::checkNetworkReachability() || !mCreatedToggles.empty() || (cached && !cached->empty()));
 }
 
 void SkinColorItemGrid::requestFeatureItemData() {

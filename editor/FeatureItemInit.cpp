@@ -251,14 +251,7 @@ void FeatureItemInit::ShowEyeBallOrGlassColorSelectPanel(const std::string& isSh
 
 bool FeatureItemInit::showRetryBt() {
     RegisterWithTopBar(Kind::featureItems);
-    if (Help::checkNetworkReachability() || ReadJsonDataWithName()) {
-        SetRetryShown(false);
-        return false;
-    }
-    SetRetryShown(true);
-    SetLoadingShown(false);
-    OnRetryShown();
-    return true;
+    return ApplyRetryLook(Help::checkNetworkReachability() || ReadJsonDataWithName().has_value());
 }
 
 void FeatureItemInit::ClearItemIcon() {

@@ -60,8 +60,10 @@ bool ServerListGrid::RetryShown() const { return TapTORetryBtObj && TapTORetryBt
 
 bool ServerListGrid::HoldsList() const { return ResultjsonData && !ResultjsonData->empty(); }
 
-bool ServerListGrid::showRetryBt() {
-    if (Help::checkNetworkReachability() || HoldsList()) {
+bool ServerListGrid::showRetryBt() { return ApplyRetryLook(Help::checkNetworkReachability() || HoldsList()); }
+
+bool ServerListGrid::ApplyRetryLook(bool listWithinReach) {
+    if (listWithinReach) {
         SetRetryShown(false);
         return false;
     }

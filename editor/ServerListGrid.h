@@ -76,6 +76,9 @@ public:
     void ListRequestFailed();
     // Shows the retry button when no list is held.
     void ShowRetryUnlessHeld();
+    // The retry look every `showRetryBt` ends in: hidden when a list is within reach (online, held or
+    // cached, as the grid counts it); otherwise shown, the loading look gone. True when it now shows.
+    bool ApplyRetryLook(bool listWithinReach);
 
     // Posts the list request; exactly one of the two callbacks runs later, and only while this grid lives.
     void PostListRequest(const std::string& apiPath, const QFrame::StringMap& fields,

@@ -159,14 +159,7 @@ bool SuitListGrid::SaveReqeustDataWithJsonData(const OrderedJson& list) const {
 
 bool SuitListGrid::showRetryBt() {
     RegisterWithTopBar(GridKind());
-    if (Help::checkNetworkReachability() || ReadJsonDataWithName()) {
-        SetRetryShown(false);
-        return false;
-    }
-    SetRetryShown(true);
-    SetLoadingShown(false);
-    OnRetryShown();
-    return true;
+    return ApplyRetryLook(Help::checkNetworkReachability() || ReadJsonDataWithName().has_value());
 }
 
 void SuitListGrid::BuildFromHeldList() {
