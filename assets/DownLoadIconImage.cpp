@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "assets/CellDownload.h"
 #include "assets/ResLoader.h"
 #include "avatar/AvatarRecords.h"
 #include "avatar/Character.h"
@@ -117,10 +118,7 @@ void DownLoadIconImage::Start() {
 
 void DownLoadIconImage::OnDestroy() { StopListeningForNetwork(); }
 
-void DownLoadIconImage::StopListeningForNetwork() {
-    if (netToken_) NetWorkCheck::netWorkCheckDelegate.Unsubscribe(netToken_);
-    netToken_ = 0;
-}
+void DownLoadIconImage::StopListeningForNetwork() { CellDownload::StopListening(netToken_); }
 
 std::string DownLoadIconImage::IconFilePath() const {
     // Without a bundle folder the icon is shown but not kept.
@@ -207,22 +205,7 @@ void DownLoadIconImage::DownLoadAssetBunldeWith() {
         t->ShowStartDownloadAsset();
         t->currentLoadAbPath = assetBundleName;
     }
-    StopListeningForNetwork();
-    platform::Ref<DownLoadIconImage> self(this);
-    netToken_ = NetWorkCheck::netWorkCheckDelegate.Subscribe([self](int index) {
-        if (auto* c = self.get()) c->NetWorkChange(index);
-    });
-    // Set before the queue is asked: a download it refuses answers at once, and that answer clears the flag.
-    isDownLoading = true;
-    DownLoadAssetTypeBundle::instance()->StartDownLoadAssetTyptBundle(
-        Help::GetCurrentPlanfromAssetsBundleUrl(assetBundleUrlAll),
-        [self](const DownloadResultMap& m) {
-            if (auto* c = self.get()) c->AssetBunldeDownLoadResult(m);
-        },
-        [self](float p) {
-            if (auto* c = self.get()) c->AssetBunldeLoadProgess(p);
-        },
-        assetBundleSaveName);
+    CellDownload::Start(*this, netToken_, assetBundleSaveName);
 }
 
 void DownLoadIconImage::AssetBunldeLoadProgess(float progess) {

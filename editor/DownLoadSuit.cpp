@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "assets/CellDownload.h"
 #include "assets/DownLoadIconImage.h"
 #include "assets/ResLoader.h"
 #include "avatar/AvatarRecords.h"
@@ -60,10 +61,7 @@ void DownLoadSuit::Start() {
 
 void DownLoadSuit::OnDestroy() { StopListeningForNetwork(); }
 
-void DownLoadSuit::StopListeningForNetwork() {
-    if (netToken_) NetWorkCheck::netWorkCheckDelegate.Unsubscribe(netToken_);
-    netToken_ = 0;
-}
+void DownLoadSuit::StopListeningForNetwork() { CellDownload::StopListening(netToken_); }
 
 void DownLoadSuit::ComputeSaveName() {
     assetBundleSaveName = Help::IsDefaultBundleName(assetBundleName)
@@ -160,22 +158,7 @@ void DownLoadSuit::DownLoadAssetBunldeWith() {
         t->ShowStartDownloadAsset();
         t->currentLoadAbPath = assetBundleName;
     }
-    StopListeningForNetwork();
-    platform::Ref<DownLoadSuit> self(this);
-    netToken_ = NetWorkCheck::netWorkCheckDelegate.Subscribe([self](int index) {
-        if (auto* c = self.get()) c->NetWorkChange(index);
-    });
-    // Set before the queue is asked: a download it refuses answers at once, and that answer clears the flag.
-    isDownLoading = true;
-    DownLoadAssetTypeBundle::instance()->StartDownLoadAssetTyptBundle(
-        Help::GetCurrentPlanfromAssetsBundleUrl(assetBundleUrlAll),
-        [self](const DownloadResultMap& m) {
-            if (auto* c = self.get()) c->AssetBunldeDownLoadResult(m);
-        },
-        [self](float p) {
-            if (auto* c = self.get()) c->AssetBunldeLoadProgess(p);
-        },
-        assetBundleSaveName + ".zip");
+    CellDownload::Start(*this, netToken_, assetBundleSaveName + ".zip");
 }
 
 bool DownLoadSuit::UnzipDownloadedSuit() {
