@@ -2,6 +2,7 @@
 
 #include "assets/TavimoInterface.h"
 #include "avatar/Character.h"
+#include "avatar/PartAssembly.h"
 #include "frame/Help.h"
 #include "platform/Log.h"
 #include "platform/Settings.h"
@@ -40,17 +41,8 @@ void InitAssembleCharacter::StartAssembleSelfCharacter(std::function<void()> han
         const std::string key = sex + Resources::ToString(member);
         if (!platform::Settings::HasKey(key)) continue;
         const std::string value = platform::Settings::GetString(key);
-        BodyTypeData data;
-        data._assetType = member;
-        data._character = _Character;
-        data._assetBundleName = value;
-        data._assetBundleSaveName = Help::GetSaveBundleName(value);
-        data._sex = sex;
-        data.bOtherBody = false;
-        data.MyHanderAssembleCharacterItemBack = [self = platform::Ref<InitAssembleCharacter>(this)](BodyTypeData& d) {
-            if (auto* s = self.get()) s->HanderAssembleCharacterItemBack(d);
-        };
-        data._color = Help::GetTypeColor(member, MysSex, _Character.get());
+        BodyTypeData data =
+            PartToAssemble(this, member, sex, value, Help::GetTypeColor(member, MysSex, _Character.get()), false);
         ++mAssembleCount;
         ++started;
         StartCoroutine(Help::StartAssembleCharacter(std::move(data)));

@@ -4,6 +4,7 @@
 
 #include "avatar/AssembleDoubleCharacter.h"
 #include "avatar/Character.h"
+#include "avatar/PartAssembly.h"
 #include "frame/Help.h"
 #include "frame/SystemExtensions.h"
 #include "platform/Log.h"
@@ -67,17 +68,8 @@ void OtherInitAssembleCharacter::StartAssembleOtherCharater(const QFrame::String
         auto it = characterDictionary.find(key);
         if (it == characterDictionary.end()) continue;
         const std::string& value = it->second;
-        BodyTypeData data;
-        data._assetType = member;
-        data._character = _Character;
-        data._assetBundleName = value;
-        data._assetBundleSaveName = Help::GetSaveBundleName(value);
-        data._sex = sex;
-        data._color = Help::GetOtherTypeColor(member, MysSex, _Character.get());
-        data.bOtherBody = true;
-        data.MyHanderAssembleCharacterItemBack = [self = platform::Ref<OtherInitAssembleCharacter>(this)](BodyTypeData& d) {
-            if (auto* s = self.get()) s->HanderAssembleCharacterItemBack(d);
-        };
+        BodyTypeData data =
+            PartToAssemble(this, member, sex, value, Help::GetOtherTypeColor(member, MysSex, _Character.get()), true);
         ++mAssembleCount;
         ++started;
         Help::DebugLog("OtherInitAssembleCharacter " + key + " => " + value);

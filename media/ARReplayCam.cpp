@@ -12,7 +12,6 @@
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/TypeRegistry.h"
-#include "platform/audio/AudioOutput.h"
 #include "platform/audio/Microphone.h"
 #include "platform/recording/AudioInput.h"
 #include "platform/recording/CameraInput.h"
@@ -104,18 +103,10 @@ void ARReplayCam::Record() {
         Singleton::GetInstance()->mBGIFRenderNow = false;
         int w = 0, h = 0;
         VideoSize(platform::App::screenWidth(), platform::App::screenHeight(), w, h);
-        const int sampleRate = platform::AudioOutput::sampleRate();
-        const int channels = static_cast<int>(platform::AudioOutput::speakerMode());
-        recordingClock = std::make_unique<rec::RealtimeClock>();
-        auto discard = std::make_shared<bool>(false);
-        discard_ = discard;
         platform::Ref<ARReplayCam> self(this);
-        videoRecorder = std::make_unique<rec::MP4Recorder>(
-            w, h, kFrameRate, sampleRate, channels,
-            [self, discard](const std::string& path) {
-                if (auto* me = self.get()) me->OnReplay(path, *discard);
-            },
-            rec::kDefaultBitrate, rec::kDefaultKeyframeInterval);
+        OpenRecorder(w, h, kFrameRate, [self](const std::string& path, bool discard) {
+            if (auto* me = self.get()) me->OnReplay(path, discard);
+        });
         isVideoInit = true;
         cameraInput = std::make_unique<rec::CameraInput>(*videoRecorder, *recordingClock, cameras);
         if (!microphoneSource) {
@@ -130,14 +121,7 @@ void ARReplayCam::Record() {
         HomeNative::_unityReloadData("");
     } catch (const std::exception& e) {
         Log::Error(std::string("ARReplayCam: start failed: ") + e.what());
-        audioInput.reset();
-        cameraInput.reset();
-        if (videoRecorder) {
-            if (discard_) *discard_ = true;
-            videoRecorder->Dispose();
-        }
-        videoRecorder.reset();
-        recordingClock.reset();
+        AbandonRecording();
         isVideoInit = false;
     }
 }
@@ -181,13 +165,8 @@ void ARReplayCam::StopMicrophone() {
 }
 
 void ARReplayCam::EndRecording(bool discard) {
-    if (discard_) *discard_ = discard;
     StopMicrophone();
-    audioInput.reset();
-    cameraInput.reset();
-    if (videoRecorder) videoRecorder->Dispose();
-    videoRecorder.reset();
-    recordingClock.reset();
+    FinishRecording(discard);
     isVideoInit = false;
 }
 
@@ -227,10 +206,7 @@ void ARReplayCam::OnApplicationFocus(bool hasFocus) {
 void ARReplayCam::OnLowMemory() { platform::Resources::UnloadUnusedAssets(); }
 
 void ARReplayCam::OnDestroy() {
-    audioInput.reset();
-    cameraInput.reset();
-    if (videoRecorder) videoRecorder->Dispose();
-    videoRecorder.reset();
+    CloseRecording();
     StopMicrophone();
 }
 

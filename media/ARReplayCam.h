@@ -9,22 +9,15 @@
 // Whether a file is kept is decided when its recording stops, so a late completion cannot take the flag of a
 // newer recording.
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "media/RecordingParts.h"
 #include "platform/Object.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/render/Camera.h"
 
-namespace platform::recording {
-class MP4Recorder;
-class RealtimeClock;
-class CameraInput;
-class AudioInput;
-}  // namespace platform::recording
-
-class ARReplayCam : public platform::Component {
+class ARReplayCam : public platform::Component, private RecordingParts {
 public:
     bool recordMicrophone = true;
     platform::Ref<platform::AudioSource> microphoneSource;
@@ -66,11 +59,6 @@ private:
     platform::Task MicrophoneTask();
     void OnReplay(const std::string& path, bool discard);
 
-    std::unique_ptr<platform::recording::MP4Recorder> videoRecorder;
-    std::unique_ptr<platform::recording::RealtimeClock> recordingClock;
-    std::unique_ptr<platform::recording::CameraInput> cameraInput;
-    std::unique_ptr<platform::recording::AudioInput> audioInput;
-    std::shared_ptr<bool> discard_;  // the running recording's keep-or-discard decision
     platform::TaskHandle microphoneTask_;
     double startRealtime_ = -1;  // engine real time at the last start
 };

@@ -8,7 +8,6 @@
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/TypeRegistry.h"
-#include "platform/audio/AudioOutput.h"
 #include "platform/recording/AudioInput.h"
 #include "platform/recording/CameraInput.h"
 #include "platform/recording/MP4Recorder.h"
@@ -54,18 +53,10 @@ void FilmRePlayCam::Record() {
         Singleton::GetInstance()->mBGIFRenderNow = false;
         int w = 0, h = 0;
         VideoSize(platform::App::screenWidth(), platform::App::screenHeight(), w, h);
-        const int sampleRate = platform::AudioOutput::sampleRate();
-        const int channels = static_cast<int>(platform::AudioOutput::speakerMode());
-        recordingClock = std::make_unique<rec::RealtimeClock>();
-        auto discard = std::make_shared<bool>(false);
-        discard_ = discard;
         platform::Ref<FilmRePlayCam> self(this);
-        videoRecorder = std::make_unique<rec::MP4Recorder>(
-            w, h, 24, sampleRate, channels,
-            [self, discard](const std::string& path) {
-                if (auto* me = self.get()) me->FilmOnReplay(path, *discard);
-            },
-            rec::kDefaultBitrate, rec::kDefaultKeyframeInterval);
+        OpenRecorder(w, h, 24, [self](const std::string& path, bool discard) {
+            if (auto* me = self.get()) me->FilmOnReplay(path, discard);
+        });
         isVideoInit = true;
         cameraInput = std::make_unique<rec::CameraInput>(*videoRecorder, *recordingClock, std::vector<platform::Ref<platform::Camera>>{NativeCamera});
         if (recordMicrophone) {
@@ -78,29 +69,15 @@ void FilmRePlayCam::Record() {
         HomeNative::_unityReloadData("");
     } catch (const std::exception& e) {
         Log::Error(std::string("FilmRePlayCam: start failed: ") + e.what());
-        audioInput.reset();
-        cameraInput.reset();
-        if (videoRecorder) {
-            if (discard_) *discard_ = true;
-            videoRecorder->Dispose();
-        }
-        videoRecorder.reset();
-        recordingClock.reset();
+        AbandonRecording();
         isVideoInit = false;
     }
 }
 
 void FilmRePlayCam::EndRecording(bool discard) {
-    if (discard_) *discard_ = discard;
-    if (recordMicrophone) {
+    if (recordMicrophone)
         if (auto* source = audioSource.get()) source->Stop();
-        audioInput.reset();
-    }
-    audioInput.reset();
-    cameraInput.reset();
-    if (videoRecorder) videoRecorder->Dispose();
-    videoRecorder.reset();
-    recordingClock.reset();
+    FinishRecording(discard);
     isVideoInit = false;
 }
 
@@ -131,12 +108,7 @@ void FilmRePlayCam::FilmOnReplay(const std::string& path, bool discard) {
     HomeNative::_unityVrFilmRecordDoneCallback(discard ? std::string() : path);
 }
 
-void FilmRePlayCam::OnDestroy() {
-    audioInput.reset();
-    cameraInput.reset();
-    if (videoRecorder) videoRecorder->Dispose();
-    videoRecorder.reset();
-}
+void FilmRePlayCam::OnDestroy() { CloseRecording(); }
 
 void FilmRePlayCam::Register() {
     platform::TypeRegistry::Register<FilmRePlayCam>("FilmRePlayCam")

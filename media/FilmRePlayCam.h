@@ -2,22 +2,16 @@
 // An alternative film recorder kept in scene data: films `NativeCamera` at 24 frames a second (960 high on
 // screens up to 1920 high), with the sound of `audioSource` played once, and hands the path to the host
 // (`_unityVrFilmRecordDoneCallback`; "" for a discarded recording, whose file stays on disk).
-#include <memory>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "media/RecordingParts.h"
 #include "platform/Object.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/render/Camera.h"
 
-namespace platform::recording {
-class MP4Recorder;
-class RealtimeClock;
-class CameraInput;
-class AudioInput;
-}  // namespace platform::recording
-
-class FilmRePlayCam : public platform::Component {
+class FilmRePlayCam : public platform::Component, private RecordingParts {
 public:
     bool recordMicrophone = false;
     platform::Ref<platform::AudioSource> audioSource;
@@ -48,10 +42,4 @@ private:
     void Record();
     void EndRecording(bool discard);
     void FilmOnReplay(const std::string& path, bool discard);
-
-    std::unique_ptr<platform::recording::MP4Recorder> videoRecorder;
-    std::unique_ptr<platform::recording::RealtimeClock> recordingClock;
-    std::unique_ptr<platform::recording::CameraInput> cameraInput;
-    std::unique_ptr<platform::recording::AudioInput> audioInput;
-    std::shared_ptr<bool> discard_;  // the running recording's keep-or-discard decision
 };

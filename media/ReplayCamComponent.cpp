@@ -101,10 +101,7 @@ void ReplayCamComponent::StartRecording() {
     } catch (const std::exception& e) {
         // A recording that cannot start leaves nothing behind.
         Log::Error(std::string("ReplayCamComponent: recording not started: ") + e.what());
-        audioInput.reset();
-        cameraInput.reset();
-        videoRecorder.reset();
-        recordingClock.reset();
+        CloseRecording();
         isRecording_ = false;
     }
 }
@@ -129,11 +126,7 @@ void ReplayCamComponent::StopRecording() {
         return;
     }
     isRecording_ = false;
-    audioInput.reset();
-    cameraInput.reset();
-    if (videoRecorder) videoRecorder->Dispose();
-    videoRecorder.reset();
-    recordingClock.reset();
+    CloseRecording();
     if (recordMicrophone && microphoneSource) microphoneSource->mute = true;
 }
 
@@ -151,10 +144,7 @@ void ReplayCamComponent::StopMicrophone() {
 void ReplayCamComponent::OnDestroy() {
     StopMicrophone();
     // A recording still running is finished and reported like a stopped one (if anyone still listens).
-    audioInput.reset();
-    cameraInput.reset();
-    if (videoRecorder) videoRecorder->Dispose();
-    videoRecorder.reset();
+    CloseRecording();
     isRecording_ = false;
 }
 

@@ -5,23 +5,16 @@
 // A start while recording only logs "recoding..."; a start without any live camera is refused as
 // "record camera is null" (empty slots are skipped). A size of 0 or less is the screen's; an odd size is
 // raised by one. The finished file arrives some frames after StopRecording, on the main thread.
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "media/RecordingParts.h"
 #include "platform/Event.h"
 #include "platform/Object.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/render/Camera.h"
 
-namespace platform::recording {
-class MP4Recorder;
-class RealtimeClock;
-class CameraInput;
-class AudioInput;
-}  // namespace platform::recording
-
-class ReplayCamComponent : public platform::Component {
+class ReplayCamComponent : public platform::Component, private RecordingParts {
 public:
     std::vector<platform::Ref<platform::Camera>> recordCameras;
     platform::Event<> handleBeginRecording;
@@ -54,8 +47,4 @@ private:
     void OnReplay(const std::string& path);
 
     bool isRecording_ = false;
-    std::unique_ptr<platform::recording::MP4Recorder> videoRecorder;
-    std::unique_ptr<platform::recording::RealtimeClock> recordingClock;
-    std::unique_ptr<platform::recording::CameraInput> cameraInput;
-    std::unique_ptr<platform::recording::AudioInput> audioInput;
 };
