@@ -260,7 +260,9 @@ TEST_F(SuitListTest, FailureWithNothingHeldShowsRetry) {
                 page = p.page, loading = p.loading, retry = p.retry;
             }
             Frames(1);
-            if (k.online) EXPECT_TRUE(loading->activeSelf());
+            if (k.online) {
+                EXPECT_TRUE(loading->activeSelf());
+            }
             Frames(8);
             EXPECT_EQ(SuitRequests(), k.requests);
             EXPECT_FALSE(loading->activeSelf());

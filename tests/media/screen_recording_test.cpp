@@ -205,7 +205,9 @@ TEST_F(ScreenRecordingTest, ReplayCamRecordsTheSourceOrTheMicrophone) {
         }
         Engine::StepFrames(30);
         rc->StopRecording();
-        if (c.microphone) EXPECT_TRUE(rc->microphoneSource->mute);
+        if (c.microphone) {
+            EXPECT_TRUE(rc->microphoneSource->mute);
+        }
         Finish();
         ASSERT_FALSE(path.empty());
         const auto probe = mediaprobe::Streams(path);
