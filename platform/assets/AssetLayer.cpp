@@ -73,7 +73,9 @@ std::shared_ptr<void> ResolvePackName(const std::string& name, std::type_index t
     if (!pack.Find(name)) return nullptr;
     if (type == std::type_index(typeid(GameObject))) return pack.LoadTemplate(name);
     auto asset = pack.LoadAsset(name);
-    if (asset && std::type_index(typeid(*asset)) == type) return asset;
+    if (!asset) return nullptr;
+    const Asset& loaded = *asset;
+    if (std::type_index(typeid(loaded)) == type) return asset;
     return nullptr;
 }
 

@@ -217,7 +217,9 @@ TEST(Gltf, SkinSkeletonIsWrittenOnlyWhenItIsACommonRoot) {
         const auto doc = nlohmann::json::parse(JsonChunk(glb));
         const auto& skin = doc["skins"][0];
         EXPECT_EQ(skin.contains("skeleton"), c.written) << skin.dump();
-        if (c.written) EXPECT_EQ(skin["skeleton"], root);
+        if (c.written) {
+            EXPECT_EQ(skin["skeleton"], root);
+        }
         Model back;
         std::string why;
         ASSERT_TRUE(ImportGlb(glb, back, &why)) << why;

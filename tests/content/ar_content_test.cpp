@@ -206,7 +206,9 @@ TEST_F(ArAvatarCollider, RaysAtTheFigureHitItsCentreObject) {
             platform::RaycastHit hit;
             const bool hits = platform::Physics::Raycast({c.origin, c.direction}, hit);
             EXPECT_EQ(hits, c.hits) << name << " from " << c.origin.x << "," << c.origin.y << "," << c.origin.z;
-            if (hits) EXPECT_EQ(hit.gameObject()->name(), "CharacterCenter") << name;
+            if (hits) {
+                EXPECT_EQ(hit.gameObject()->name(), "CharacterCenter") << name;
+            }
         }
         platform::DestroyImmediate(avatar);
     }

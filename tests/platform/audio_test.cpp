@@ -37,7 +37,9 @@ struct WavBytes {
         auto u32 = [&](uint32_t v) {
             for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
         };
-        auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
+        auto tag = [&](const char* t) {
+            for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(t[i]));
+        };
         auto fmt = [&] {
             tag("fmt ");
             u32(extensible ? 40 : 16);
