@@ -15,24 +15,13 @@
 
 #include "platform/assets/ImageCodec.h"
 #include "tests/support/MediaProbe.h"
+#include "tests/support/TextFiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
+using testtext::ReadAll;
+using testtext::Lines;
 
 struct Rgb {
     int width = 0, height = 0;
@@ -79,10 +68,10 @@ protected:
 };
 
 TEST_F(ArDemoTest, TrackedLostScenarioAndTheRecordingReachTheHost) {
-    const std::string cmd = mediaprobe::Quote(TAVIMO_HOST_EXE) + " --script " +
-                            mediaprobe::Quote(std::string(TAVIMO_SOURCE_DIR) + "/host/scripts/demo.json") + " --data-root " +
-                            mediaprobe::Quote((dir / "root").string()) + " --output " + mediaprobe::Quote((dir / "out").string()) +
-                            " >" + mediaprobe::Quote((dir / "stdout").string()) + " 2>" + mediaprobe::Quote((dir / "stderr").string());
+    const std::string cmd = testtext::Quote(TAVIMO_HOST_EXE) + " --script " +
+                            testtext::Quote(std::string(TAVIMO_SOURCE_DIR) + "/host/scripts/demo.json") + " --data-root " +
+                            testtext::Quote((dir / "root").string()) + " --output " + testtext::Quote((dir / "out").string()) +
+                            " >" + testtext::Quote((dir / "stdout").string()) + " 2>" + testtext::Quote((dir / "stderr").string());
     const int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadAll(dir / "stderr");
     const std::string out = ReadAll(dir / "stdout");

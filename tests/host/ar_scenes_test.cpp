@@ -14,20 +14,14 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/assets/ImageCodec.h"
+#include "tests/support/TextFiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testtext::ReadAll;
+using testtext::Quote;
 using nlohmann::json;
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
 class ArScenesTest : public ::testing::Test {
 protected:

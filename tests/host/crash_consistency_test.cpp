@@ -30,19 +30,14 @@
 
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
+#include "tests/support/TextFiles.h"
 
 namespace fs = std::filesystem;
+using testtext::ReadAll;
 
 namespace {
 
 constexpr int kProfileKeys = 26;  // the save loop's profile: 13 parts and their colours
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The host running the save loop, its standard output on a pipe.
 struct Child {

@@ -16,31 +16,15 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/assets/ImageCodec.h"
+#include "tests/support/TextFiles.h"
 
 namespace fs = std::filesystem;
+using testtext::Quote;
+using testtext::ReadAll;
+using testtext::Lines;
 using nlohmann::json;
 
 namespace {
-
-std::string Quote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
 
 struct Outcome {
     int code = -1;

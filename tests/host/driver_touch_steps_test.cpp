@@ -16,10 +16,13 @@
 
 #include "host/driver/TouchGestures.h"
 #include "platform/assets/ImageCodec.h"
+#include "tests/support/TextFiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testtext::Quote;
+using testtext::ReadAll;
 using nlohmann::json;
 using platform::TouchPhase;
 using platform::Vector2;
@@ -135,19 +138,6 @@ TEST(DriverTouchSequences, TwistTurnsBothFingersByTheSameAngleEachFrame) {
 }
 
 // ---- through the program
-
-std::string Quote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class DriverScreenSteps : public ::testing::Test {
 protected:

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include "tests/support/TextFiles.h"
 
 namespace mediaprobe {
 
@@ -26,7 +27,7 @@ inline std::string Run(const std::string& command) {
     return out;
 }
 
-inline std::string Quote(const std::string& s) { return "'" + s + "'"; }
+using testtext::Quote;
 
 // ffprobe's streams and format as JSON (null when ffprobe refuses the file).
 inline nlohmann::json Streams(const std::string& file) {
