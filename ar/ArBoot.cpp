@@ -6,6 +6,7 @@
 #include "ar/ArInstantTrackingController.h"
 #include "ar/ArUi.h"
 #include "ar/CharacterController.h"
+#include "ar/DoubleScenarioPlayer.h"
 #include "ar/ScenarioPlayer.h"
 #include "ar/ScriptedARAdapter.h"
 
@@ -18,6 +19,7 @@ void Register() {
     Tavimo::AR::CharacterController::Register();
     ArCharacterLoad::Register();
     Tavimo::AR::ScenarioPlayer::Register();
+    Tavimo::AR::DoubleScenarioPlayer::Register();
     ArInstantTrackingController::Register();
     ARaudioControl::Register();
     ArUi::Register();

@@ -5,6 +5,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "content/Figure.h"
+#include "content/Output.h"
 #include "content/Paint.h"
 #include "content/Parts.h"
 #include "platform/audio/WavDecoder.h"
@@ -74,7 +75,8 @@ std::vector<uint8_t> WavVoice(float seconds) {
     return platform::EncodeWav16(samples, kRate, 1);
 }
 
-platform::Model BuildArScenarioTemplate(const ArScenarioItem& s, const std::string& clipPrefix, const std::string& musicRef) {
+platform::Model BuildArScenarioTemplate(const ArScenarioItem& s, const std::string& clipPrefix, const std::string& musicRef,
+                                        float stageRadius) {
     platform::Model m;
     int nextId = 100000;
     auto add = [&](int node, const std::string& type, json fields) {
@@ -89,13 +91,14 @@ platform::Model BuildArScenarioTemplate(const ArScenarioItem& s, const std::stri
 
     // A flat disc the avatar stands on, and a ring of props turning round it at chest height.
     ShapeBuilder disc(s.name + "_floor");
-    disc.Tube(0, {0, 0.0f, 0}, {0, 0.01f, 0}, {0.45f, 0.45f}, {0.45f, 0.45f}, 0, 0, 28, 1);
+    disc.Tube(0, {0, 0.0f, 0}, {0, 0.01f, 0}, {stageRadius, stageRadius}, {stageRadius, stageRadius}, 0, 0, 28, 1);
     MeshNode(m, "Floor", root, disc.Finish({glm::vec3(0)}), Toon(s.name + "_floor", glm::vec4(glm::vec3(s.propColour) * 0.5f + 0.5f, 1)));
     const int ring = m.AddNode("PropRing", root);
     ShapeBuilder balls(s.name + "_props");
     for (int k = 0; k < 6; ++k) {
         const float a = glm::radians(60.0f * float(k));
-        balls.Ellipsoid(0, {0.6f * std::sin(a), 0.75f + 0.12f * float(k % 2), 0.6f * std::cos(a)}, glm::vec3(0.06f), 0, 10, 6);
+        const float r = stageRadius + 0.15f;
+        balls.Ellipsoid(0, {r * std::sin(a), 0.75f + 0.12f * float(k % 2), r * std::cos(a)}, glm::vec3(0.06f), 0, 10, 6);
     }
     MeshNode(m, "Props", ring, balls.Finish({glm::vec3(0)}), Toon(s.name + "_props", s.propColour));
 
@@ -121,6 +124,57 @@ platform::Model BuildArScenarioTemplate(const ArScenarioItem& s, const std::stri
     add(root, "Scenario", {{"animationPlayer", {{"ref", player}}}, {"animations", json::array({slot})}});
     add(root, "AudioSource", {{"clip", {{"asset", musicRef}}}, {"loop", true}, {"playOnAwake", true}, {"volume", 1.0}});
     return m;
+}
+
+void WriteDoubleArContent(const std::filesystem::path& content, const std::filesystem::path& resources, const ContentSink& out) {
+    namespace fs = std::filesystem;
+    constexpr float kPairStage = 1.0f;  // the pair stands 0.9 m apart
+    struct Side {
+        bool left;
+        std::string sex;
+        int motion;
+        std::vector<int> notes;
+        glm::vec4 colour;
+    };
+    const Side sides[] = {
+        {true, "female", 1, {0, 4, 7, 4, 9, 7, 4, 0}, {1.0f, 0.6f, 0.75f, 1}},
+        {true, "male", 1, {-5, 0, 4, 0, 7, 4, 0, -5}, {0.45f, 0.7f, 1.0f, 1}},
+        {false, "female", 2, {7, 12, 7, 4}, {0.95f, 0.8f, 0.5f, 1}},
+        {false, "male", 2, {-12, -5, -8, -5}, {0.55f, 0.85f, 0.6f, 1}},
+    };
+    auto clipsOf = [](const std::string& prefix, int motion, float seconds) {
+        std::vector<std::pair<std::string, platform::Model>> clips;
+        clips.emplace_back(prefix + "_body", BuildBodyClip(prefix + "_body", motion, seconds));
+        for (int e = 0; e < EyeShapeCount(); ++e)
+            clips.emplace_back(prefix + "_eye" + std::to_string(e), BuildEyeClip(prefix + "_eye" + std::to_string(e), e, seconds));
+        return clips;
+    };
+    constexpr float kSeconds = 2.0f;
+    for (const Side& side : sides) {
+        // Built in: "L_FemaleArRs" and the like, clips and music beside it as built-in resources.
+        const std::string sexName = side.sex == "female" ? "Female" : "Male";
+        ArScenarioItem builtIn{side.sex, std::string(side.left ? "L_" : "R_") + sexName + "ArRs", side.motion, kSeconds, true,
+                               side.notes, side.colour};
+        const std::string prefix = "ARScenario/" + builtIn.name;
+        const std::vector<uint8_t> music = WavTune(kSeconds, side.notes, 2);
+        out.write(resources / "ARScenario" / (builtIn.name + ".glb"),
+                  out.glb(BuildArScenarioTemplate(builtIn, prefix, prefix + "_music", kPairStage), builtIn.name));
+        for (auto& [n, m] : clipsOf(builtIn.name, side.motion, kSeconds))
+            out.write(resources / "ARScenario" / (n + ".glb"), out.glb(m, n));
+        out.write(resources / "ARScenario" / (builtIn.name + "_music.wav"), music);
+
+        // The sample lens: one pack per side and sex, the template named as the pack.
+        const std::string lens = "st_double_propose_001";
+        ArScenarioItem pack{side.sex, std::string(side.left ? "l_" : "r_") + side.sex + "_" + lens, side.motion, kSeconds, false,
+                            side.notes, side.colour};
+        PackBuilder p;
+        p.Add(pack.name, "GameObject", pack.name + ".glb",
+              out.glb(BuildArScenarioTemplate(pack, pack.name, pack.name + "_music", kPairStage), pack.name));
+        for (auto& [n, m] : clipsOf(pack.name, side.motion, kSeconds)) p.Add(n, "AnimationClip", n + ".glb", out.glb(m, n));
+        p.Add(pack.name + "_music", "AudioClip", pack.name + "_music.wav", music);
+        std::string why;
+        if (!p.Write(content / "lens" / lens / pack.name, &why)) out.fail(why);
+    }
 }
 
 std::vector<std::vector<uint8_t>> PaintRoomFrames(int count, int width, int height) {

@@ -332,6 +332,10 @@ int main(int argc, char** argv) {
         Write(c, c.resources / "ARUI" / "ScenarioGridHideImmediate.glb",
               Glb(c, slide("ScenarioGridHideImmediate", 1.0f / 30, kClosedY, kClosedY), "ScenarioGridHideImmediate"));
     }
+    WriteDoubleArContent(c.content, c.resources,
+                         {[&](const platform::Model& m, const std::string& what) { return Glb(c, m, what); },
+                          [&](const fs::path& p, const std::vector<uint8_t>& bytes) { Write(c, p, bytes); },
+                          [&](const std::string& why) { Fail(c, why); }});
     // What the AR stand-ins play back: the camera image and the microphone.
     {
         int n = 0;
@@ -347,12 +351,13 @@ int main(int argc, char** argv) {
             {"cameraImage", {{"folder", "camera"}, {"fps", 4}}}};
         WriteJson(c, c.content / "ar" / "tracking.json", timeline);
         // Instant tracking: the phone held 1.6 m up (the tracker plants the ground 2 m below it), looking 40
-        // degrees down, tilted so that a tap brings no hint until 6 s, upright after; tracked, lost from 4 s
-        // to 5.5 s, tracked again. A tap at about 1.5 s places the avatar; drags, pinches and taps follow.
+        // degrees down along -z (so the avatar placed in front faces it), tilted so that a tap brings no hint
+        // until 6 s, upright after; tracked, lost from 4 s to 5.5 s, tracked again. A tap at about 1.5 s
+        // places the avatar; drags, pinches and taps follow.
         const json instant = {
             {"phases", json::array({{{"at", 0}, {"state", "tracked"}}, {{"at", 4.0}, {"state", "lost"}}, {{"at", 5.5}, {"state", "tracked"}}})},
-            {"device", json::array({{{"at", 0}, {"position", {0, 1.6, 0}}, {"rotation", {40, 0, 0}}},
-                                    {{"at", 8}, {"position", {0.3, 1.6, 0.1}}, {"rotation", {40, 4, 0}}}})},
+            {"device", json::array({{{"at", 0}, {"position", {0, 1.6, 0}}, {"rotation", {40, 180, 0}}},
+                                    {{"at", 8}, {"position", {-0.3, 1.6, -0.1}}, {"rotation", {40, 184, 0}}}})},
             {"cameraImage", {{"folder", "camera"}, {"fps", 4}}},
             {"accelerometer", json::array({{{"at", 0}, {"acceleration", {0, -0.7, -0.7}}},
                                            {{"at", 6}, {"acceleration", {0, -1, 0}}}})}};

@@ -100,7 +100,7 @@ TEST_F(InstantSceneTest, TapPlaceDragPinchLoseAndRecover) {
         Engine::Step();
     }
     Gestures::On_DragEnd.Invoke(At(centre + Vector2{120, 0}));
-    EXPECT_GT(content->transform().position().x - before.x, 0.1f) << "moved to the right";
+    EXPECT_GT(OnScreen(content->transform().position()).x - OnScreen(before).x, 20.0f) << "moved to the right on the screen";
     EXPECT_NEAR(content->transform().position().y, 0, 1e-3) << "on the ground";
 
     // Pinch over the centre, past the top: held at 3.
