@@ -5,11 +5,13 @@
 #include <filesystem>
 
 #include "ar/ArInstantTrackingController.h"
+#include "ar/ArUi.h"
 #include "ar/ScenarioPlayer.h"
 #include "avatar/Character.h"
 #include "frame/Home.h"
 #include "platform/App.h"
 #include "platform/Engine.h"
+#include "platform/Input.h"
 #include "platform/SceneManager.h"
 #include "platform/ar/ArSession.h"
 #include "tests/ar/ArSceneFixture.h"
@@ -160,6 +162,35 @@ TEST_F(InstantSceneTest, TrackerFailuresReachTheErrorPrint) {
     controller->Tracker->onError.Invoke({9, "sensor gone"});
     EXPECT_EQ(log.Count(platform::LogLevel::Error, "Instant Tracker error! sensor gone"), 1);
     EXPECT_EQ(controller->errorConsole.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// The scene's interface asks the timeline's adapter: lost from 4 s, the tip shows 1 s later and stays until
+// tracking is back at 5.5 s.
+TEST_F(InstantSceneTest, TheTipShowsOneSecondIntoTheLoss) {
+    Load();
+    GameObject* rootObject = GameObject::Find("UIRoot");
+    ASSERT_TRUE(rootObject);
+    auto* ui = rootObject->GetComponent<Tavimo::UI::AR::UIRoot>();
+    ASSERT_TRUE(ui && ui->tip && ui->grid);
+    EXPECT_EQ(log.Count(platform::LogLevel::Error, "is missing!"), 0);
+    RunUntil(4.9);
+    EXPECT_FALSE(ui->tip->activeSelf()) << "lost for 0.9 s";
+    RunUntil(5.05);
+    EXPECT_TRUE(ui->tip->activeSelf());
+    RunUntil(5.45);
+    EXPECT_TRUE(ui->tip->activeSelf()) << "stays while lost";
+    RunUntil(5.6);
+    EXPECT_FALSE(ui->tip->activeSelf());
+    // The back key goes through the interface to the host.
+    host.calls.clear();
+    platform::Input::SetKey(platform::KeyCode::Escape, true);
+    Engine::Step();
+    platform::Input::SetKey(platform::KeyCode::Escape, false);
+    EXPECT_EQ(host.CallsOf("_wantToBack").size(), 1u);
 }
 
 }  // namespace

@@ -107,6 +107,8 @@ private:
             {"_getCurrentGifFrameRate", reinterpret_cast<void*>(&Get<"_getCurrentGifFrameRate">)},
             {"_getCurrentGifFrameWidth", reinterpret_cast<void*>(&Get<"_getCurrentGifFrameWidth">)},
             {"_getCurrentGifFrameHeight", reinterpret_cast<void*>(&Get<"_getCurrentGifFrameHeight">)},
+            // The two-avatar AR lens.
+            {"_getCurrentDoubleLensBundlePath", reinterpret_cast<void*>(&Get<"_getCurrentDoubleLensBundlePath">)},
             {"_margeGifFromNativeReceived", reinterpret_cast<void*>(&Text1<"_margeGifFromNativeReceived">)},
             {"_margeGifFromNativeError", reinterpret_cast<void*>(&Text1<"_margeGifFromNativeError">)},
             {"_unityReloadData", reinterpret_cast<void*>(&Text1<"_unityReloadData">)},
