@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/assets/ImageCodec.h"
 #include "tests/support/MediaProbe.h"
+#include "tests/support/ScreenImages.h"
 #include "tests/support/TextFiles.h"
 
 namespace {
@@ -23,35 +23,9 @@ namespace fs = std::filesystem;
 using testtext::ReadAll;
 using testtext::Lines;
 
-struct Rgb {
-    int width = 0, height = 0;
-    std::vector<uint8_t> px;  // rows top-down, 3 bytes a pixel
-    const uint8_t* at(int x, int y) const { return &px[size_t(y * width + x) * 3]; }
-};
-
-Rgb Png(const fs::path& p) {
-    const std::string bytes = ReadAll(p);
-    platform::DecodedImage img;
-    Rgb out;
-    if (!platform::DecodeImage(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), img)) return out;
-    out.width = img.width;
-    out.height = img.height;
-    for (size_t i = 0; i < img.rgba.size(); i += 4) out.px.insert(out.px.end(), {img.rgba[i], img.rgba[i + 1], img.rgba[i + 2]});
-    return out;
-}
-
-// Mean per-channel difference of two pictures over a box given in fractions of the picture.
-double MeanDiff(const Rgb& a, const Rgb& b, double x0, double y0, double x1, double y1) {
-    double sum = 0;
-    long n = 0;
-    for (int y = int(y0 * a.height); y < int(y1 * a.height); ++y)
-        for (int x = int(x0 * a.width); x < int(x1 * a.width); ++x) {
-            const int bx = x * b.width / a.width, by = y * b.height / a.height;
-            for (int c = 0; c < 3; ++c) sum += std::abs(int(a.at(x, y)[c]) - int(b.at(bx, by)[c]));
-            n += 3;
-        }
-    return n ? sum / double(n) : 0;
-}
+using testimages::MeanDiff;
+using testimages::Png;
+using testimages::Rgb;
 
 class ArDemoTest : public ::testing::Test {
 protected:
@@ -81,6 +55,7 @@ TEST_F(ArDemoTest, TrackedLostScenarioAndTheRecordingReachTheHost) {
     bool inAr = false;
     for (const std::string& line : Lines(out)) {
         if (line.rfind("script: ar:", 0) == 0) inAr = true;
+        if (line.rfind("script: ar double:", 0) == 0) break;  // the next road, of the two-avatar scenes
         if (!inAr || line.rfind("host: ", 0) != 0) continue;
         if (line.find("_loadScene") != std::string::npos || line.find("_getWaterMaskStatus") != std::string::npos ||
             line.find("_switchFlashLights") != std::string::npos || line.find("_unityScenarioName") != std::string::npos)
