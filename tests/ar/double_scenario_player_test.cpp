@@ -11,6 +11,7 @@
 #include "ar/ArUi.h"
 #include "ar/CharacterController.h"
 #include "ar/DoubleScenarioPlayer.h"
+#include "assets/NetworkService.h"
 #include "avatar/AssembleDoubleCharacter.h"
 #include "avatar/Character.h"
 #include "avatar/CharacterAnimationPlayer.h"
@@ -26,6 +27,8 @@
 #include "platform/assets/Animation.h"
 #include "platform/assets/Renderers.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/net/FakeHttpTransport.h"
+#include "platform/net/HttpClient.h"
 #include "tests/ar/ArSceneFixture.h"
 
 namespace {
@@ -345,17 +348,69 @@ TEST_F(DoubleScenarioTest, AnAvatarEditBuildsThePairAgain) {
     EXPECT_EQ(Failures(), 0);
 }
 
-// Of two plays in a row the last wins: one pair, built once.
+// Of two plays in a row the last wins: one pair, with the last play's friend, whether the second play comes
+// before the pair rig exists or while it is still assembling its avatars.
 TEST_F(DoubleScenarioTest, TheLastPlayWins) {
-    UserIs("male");
+    struct Case {
+        const char* what;
+        bool sameFriend;
+        bool waitForTheRig;  // the second play comes once the rig exists (its avatars still assembling)
+    } cases[] = {{"another friend before the rig exists", false, false}, {"the same friend while the rig assembles", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UserIs("male");
+        Build();
+        const std::string first = FriendFile("male", "a.json");
+        const std::string second = c.sameFriend ? first : FriendFile("female", "b.json");
+        Engine::DeliverHostMessage(Tavimo::UI::AR::DOUBLE_SCENARIO_PLAYER_OBJECT, "DoubleARPlay", first);
+        if (c.waitForTheRig) {
+            ASSERT_TRUE(Engine::StepUntil([&] { return bool(player->doubleCharater); }, 30));
+            ASSERT_FALSE(player->selfGo) << "the pair is not ready yet";
+        } else {
+            Engine::Step();
+        }
+        PlayAndWait(second);
+        for (int i = 0; i < 10; ++i) Engine::Step();
+        EXPECT_EQ(Failures(), 0);
+        EXPECT_EQ(FindObjectsOfType<AssembleDoubleCharacter>(true).size(), 1u);
+        EXPECT_EQ(FindObjectsOfType<Tavimo::Resources::Scenario>(true).size(), 2u) << "one left and one right copy";
+        EXPECT_EQ(player->otherGifName, std::string(c.sameFriend ? "r_male_" : "r_female_") + kLens);
+        EXPECT_EQ(player->rigFriendPath(), second);
+        Engine::Shutdown();
+        SetUp();
+    }
+}
+
+// A friend whose packs cannot be fetched: the download tells the host, the pair-ready step never runs, and
+// a second play with that friend waits for the same rig instead of reporting a half-built pair.
+TEST_F(DoubleScenarioTest, AFriendWhosePacksCannotBeFetchedIsReportedByTheDownloadOnly) {
+    auto fake = std::make_shared<FakeHttpTransport>();  // no answers: every transfer fails
+    Tavimo::NetWork::NetworkService::Reset();
+    Tavimo::NetWork::NetworkService::blockingWait = [](int) {};
+    HttpClient::SetTransport(fake);
+    host.answers["_getCurrentFeatureSaveBundleFolder"] = Bundle();  // empty: every part must download
+    UserIs("female");
     Build();
-    Engine::DeliverHostMessage(Tavimo::UI::AR::DOUBLE_SCENARIO_PLAYER_OBJECT, "DoubleARPlay", FriendFile("male", "a.json"));
-    Engine::Step();
-    PlayAndWait(FriendFile("female", "b.json"));
-    for (int i = 0; i < 10; ++i) Engine::Step();
-    EXPECT_EQ(FindObjectsOfType<AssembleDoubleCharacter>(true).size(), 1u);
-    EXPECT_EQ(FindObjectsOfType<Tavimo::Resources::Scenario>(true).size(), 2u) << "one left and one right copy";
-    EXPECT_EQ(player->otherGifName, "r_female_" + kLens);
+    const std::string boy = FriendFile("male");
+    Engine::DeliverHostMessage(Tavimo::UI::AR::DOUBLE_SCENARIO_PLAYER_OBJECT, "DoubleARPlay", boy);
+    for (int i = 0; i < 60 && host.CallsOf("_unityDownloadDataStatus").empty(); ++i) {
+        fake->Pump();
+        Engine::Step();
+    }
+    ASSERT_FALSE(host.CallsOf("_unityDownloadDataStatus").empty());
+    EXPECT_EQ(host.CallsOf("_unityDownloadDataStatus").back().texts, std::vector<std::string>{"failure"});
+    ASSERT_TRUE(player->doubleCharater);
+    Engine::DeliverHostMessage(Tavimo::UI::AR::DOUBLE_SCENARIO_PLAYER_OBJECT, "DoubleARPlay", boy);
+    for (int i = 0; i < 30; ++i) {
+        fake->Pump();
+        Engine::Step();
+    }
+    EXPECT_EQ(log.Count(LogLevel::Error, "激活我"), 1) << "the rig was reused";
+    EXPECT_EQ(Failures(), 0);
+    EXPECT_FALSE(player->selfGo);
+    HttpClient::SetTransport(nullptr);
+    Tavimo::NetWork::NetworkService::Reset();
+    Tavimo::NetWork::NetworkService::blockingWait = nullptr;
 }
 
 // The music message of the interface switches the pair's sources in the two-avatar scenes.

@@ -119,6 +119,43 @@ TEST(ArContent, BuiltInScenariosOfEachSex) {
     }
 }
 
+// The two-avatar lens: one pack per side and sex, named l_<sex>_<lens> and r_<sex>_<lens> after the lens's
+// folder, and the four built-in templates that stand in when the host names no lens.
+TEST(ArContent, DoubleLensPacksOfEachSideAndSexAndTheirBuiltIns) {
+    const std::string lens = "st_double_propose_001";
+    const fs::path folder = ContentDir() / "lens" / lens;
+    std::set<std::string> files;
+    for (const auto& e : fs::directory_iterator(folder)) files.insert(e.path().filename().string());
+    const std::set<std::string> expected = {"l_female_" + lens, "l_male_" + lens, "r_female_" + lens, "r_male_" + lens};
+    EXPECT_EQ(files, expected);
+    for (const std::string& file : expected) {
+        SCOPED_TRACE(file);
+        Pack pack = Pack::Open(folder / file);
+        ASSERT_TRUE(pack.ok()) << pack.error;
+        EXPECT_EQ(pack.MainName(), file);
+        platform::Model m;
+        std::string why;
+        ASSERT_TRUE(pack.Model(file, m, &why)) << why;
+        ExpectArScenario(m, file, [&](const std::string& name, const std::string& type) {
+            const json* entry = pack.Entry(name);
+            return entry && entry->value("type", "") == type;
+        }, EyeShapes());
+        platform::Model body;
+        ASSERT_TRUE(pack.Model(file + "_body", body, &why)) << why;
+        ExpectMusic(pack.Bytes(file + "_music"), body.animations.at(0)->length, file);
+    }
+    for (const char* name : {"L_FemaleArRs", "L_MaleArRs", "R_FemaleArRs", "R_MaleArRs"}) {
+        SCOPED_TRACE(name);
+        platform::Model m;
+        std::string why;
+        ASSERT_TRUE(LoadGlb(ReadAll(ResourcesDir() / "ARScenario" / (std::string(name) + ".glb")), m, &why)) << why;
+        ExpectArScenario(m, name, [&](const std::string& path, const std::string& type) {
+            if (path.rfind("ARScenario/", 0) != 0) return false;
+            return fs::exists(ResourcesDir() / (path + (type == "AudioClip" ? ".wav" : ".glb")));
+        }, EyeShapes());
+    }
+}
+
 TEST(ArContent, CameraImagesShowARoomThatDriftsFromFrameToFrame) {
     const fs::path dir = ContentDir() / "ar" / "camera";
     std::vector<platform::DecodedImage> frames;
