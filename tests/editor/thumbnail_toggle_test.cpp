@@ -125,6 +125,7 @@ TEST_F(ThumbnailToggleTest, BadgeFollowsADownload) {
 TEST_F(ThumbnailToggleTest, JoinsARunningDownload) {
     manifest.local = {"thumbnails/hair_0"};
     auto running = std::make_shared<DownloadTask>();
+    running->processing = true;
     manifest.tasks["hair_0"] = running;
     auto* cell = Cell<FeatureItemToggle>("thumbnails/hair_0");
     Loaded(cell);
