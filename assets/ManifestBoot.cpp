@@ -3,6 +3,7 @@
 #include "assets/AssetDownloader.h"
 #include "assets/AssetLoader.h"
 #include "assets/DownloadManager.h"
+#include "assets/ManifestDownloadingWindow.h"
 #include "assets/ManifestResourceManager.h"
 #include "avatar/CharacterProfile.h"
 #include "avatar/FeatureUpdater.h"
@@ -99,6 +100,7 @@ void Register() {
     AssetDownloader::Register();
     ResourceManager::Register();
     Tavimo::Resources::DownloadManager::Register();
+    Tavimo::UI::ManifestDownloadingWindow::Register();
     FillManifestAssets();
     FillAvatarSeams();
     FillImageTakerSeam();
