@@ -132,10 +132,10 @@ void ScenarioPlayer::Play(const std::string& assetID) {
 
 void ScenarioPlayer::OnLoadComplete(const std::shared_ptr<ManifestLoadTask>& task, bool success) {
     if (!success) {
-        Log::Error("Play single scenario failed since load scenario failed, ID : " + (task ? task->assetID : std::string()));
+        Log::Error("Play single scenario failed since load scenario failed, ID : " + (task ? task->ID() : std::string()));
         return;
     }
-    Play(task->mainObject, task->assetID);
+    Play(Characters::LoadedObject(*task), task->ID());
 }
 
 void ScenarioPlayer::Play(const std::shared_ptr<GameObject>& scenarioTemplate, const std::string& assetID) {

@@ -1,6 +1,7 @@
 #include "assets/AssetsBoot.h"
 
 #include "assets/AssetUtils.h"
+#include "assets/ManifestBoot.h"
 #include "assets/ResLoader.h"
 #include "assets/ResourceManager.h"
 #include "assets/VersionCheck.h"
@@ -12,6 +13,7 @@ void Register() {
     QFrame::ResourceManager::Register();
     QFrame::ResLoader::Register();
     VersionCheck::Register();
+    ManifestBoot::Register();
     FrameServices::clearAssetPackCache = [](bool unloadAll) {
         QFrame::ResourceManager::ClearCache(unloadAll);
     };

@@ -309,11 +309,12 @@ bool EyeMakeupUpdater::UpdateColor(const Color&) {
 void EyeMakeupUpdater::OnLoadComplete(std::shared_ptr<ManifestLoadTask> sender, bool success) {
     FeatureUpdater::OnLoadComplete(sender, success);
     if (!success || !sender) return;
-    if (!sender->eyeMakeup) {
+    const auto eyeMakeup = LoadedEyeMakeup(*sender);
+    if (!eyeMakeup) {
         Log::Error("Asset is not EyeMakeupAsset");
         return;
     }
-    eyeMakeupAsset = sender->eyeMakeup;
+    eyeMakeupAsset = eyeMakeup;
     UpdateEyeMakeup();
     updating_ = false;
 }
@@ -393,7 +394,7 @@ void EyelashUpdater::UpdateEyelash() {
 void EyelashUpdater::OnLoadComplete(std::shared_ptr<ManifestLoadTask> sender, bool success) {
     FeatureUpdater::OnLoadComplete(sender, success);
     if (!success || !sender) return;
-    auto tex = std::dynamic_pointer_cast<platform::Texture2D>(sender->mainAsset);
+    auto tex = std::dynamic_pointer_cast<platform::Texture2D>(LoadedAsset(*sender));
     if (!tex) {
         Log::Error("Instance is not EyeMakeupAssets");
         return;

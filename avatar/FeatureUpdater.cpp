@@ -160,6 +160,24 @@ void PartLoads::Release(const std::shared_ptr<platform::Asset>& asset) {
     else platform::UnloadAsset(asset);
 }
 
+// ---- manifest load results
+
+std::shared_ptr<platform::GameObject> LoadedObject(const ManifestLoadTask& task) {
+    if (auto* o = std::any_cast<std::shared_ptr<platform::GameObject>>(&task.asset)) return *o;
+    return nullptr;
+}
+
+std::shared_ptr<platform::Asset> LoadedAsset(const ManifestLoadTask& task) {
+    if (auto* a = std::any_cast<std::shared_ptr<platform::Asset>>(&task.asset)) return *a;
+    if (auto* t = std::any_cast<std::shared_ptr<platform::Texture2D>>(&task.asset)) return *t;
+    return nullptr;
+}
+
+std::shared_ptr<Resources::EyeMakeupAsset> LoadedEyeMakeup(const ManifestLoadTask& task) {
+    if (auto* e = std::any_cast<std::shared_ptr<Resources::EyeMakeupAsset>>(&task.asset)) return *e;
+    return nullptr;
+}
+
 // ---- base
 
 platform::SkinnedMeshRenderer* FeatureUpdater::mMeshRenderer() {
@@ -272,11 +290,13 @@ platform::Task MeshUpdater::myUpdateColor(Color color) {
 void MeshUpdater::OnLoadComplete(std::shared_ptr<ManifestLoadTask> sender, bool success) {
     FeatureUpdater::OnLoadComplete(sender, success);
     if (!success || !sender) return;
-    if (!sender->mainObject) {
-        Log::Error("No game object on asset " + (sender->mainAsset ? sender->mainAsset->name : sender->assetID));
+    const auto mainObject = LoadedObject(*sender);
+    if (!mainObject) {
+        const auto mainAsset = LoadedAsset(*sender);
+        Log::Error("No game object on asset " + (mainAsset ? mainAsset->name : sender->ID()));
         return;
     }
-    auto* src = sender->mainObject->GetComponentInChildren<platform::SkinnedMeshRenderer>(true);
+    auto* src = mainObject->GetComponentInChildren<platform::SkinnedMeshRenderer>(true);
     auto* own = mMeshRenderer();
     if (src && own) {
         own->sharedMesh = src->sharedMesh;
@@ -339,7 +359,7 @@ void FemaleShoeUpdater::ChangeShoeType(const std::string& shoesBundleName) {
 void FemaleShoeUpdater::OnLoadComplete(std::shared_ptr<ManifestLoadTask> sender, bool success) {
     if (!success) return;
     MeshUpdater::OnLoadComplete(sender, success);
-    if (sender) ChangeShoeType(sender->assetID);
+    if (sender) ChangeShoeType(sender->ID());
     updating_ = false;
 }
 
@@ -388,7 +408,7 @@ bool TextureUpdater::UpdateColor(const Color& color) {
 void TextureUpdater::OnLoadComplete(std::shared_ptr<ManifestLoadTask> sender, bool success) {
     FeatureUpdater::OnLoadComplete(sender, success);
     if (!success || !sender) return;
-    if (auto tex = std::dynamic_pointer_cast<platform::Texture2D>(sender->mainAsset)) ApplyTexture(tex);
+    if (auto tex = std::dynamic_pointer_cast<platform::Texture2D>(LoadedAsset(*sender))) ApplyTexture(tex);
     if (const auto* f = Resources::CharacterProfile::instance().GetSelectedFeature(part)) UpdateColor(f->color.ToColor());
     updating_ = false;
 }
@@ -504,14 +524,15 @@ bool HeadUpdater::UpdateColor(const Color& color) {
 void HeadUpdater::OnLoadComplete(std::shared_ptr<ManifestLoadTask> sender, bool success) {
     FeatureUpdater::OnLoadComplete(sender, success);
     if (!success || !sender) return;
-    if (!sender->mainObject) {
-        Log::Error("No game object on asset " + sender->assetID);
-    } else if (auto* src = sender->mainObject->GetComponentInChildren<platform::SkinnedMeshRenderer>(true)) {
+    const auto mainObject = LoadedObject(*sender);
+    if (!mainObject) {
+        Log::Error("No game object on asset " + sender->ID());
+    } else if (auto* src = mainObject->GetComponentInChildren<platform::SkinnedMeshRenderer>(true)) {
         if (auto* own = mMeshRenderer()) own->sharedMesh = src->sharedMesh;
         if (const auto* f = Resources::CharacterProfile::instance().GetSelectedFeature(AssetType::head))
             UpdateColor(f->color.ToColor());
     } else {
-        Log::Error("No SkinnedMeshRenderer component on " + sender->mainObject->name());
+        Log::Error("No SkinnedMeshRenderer component on " + mainObject->name());
     }
     updating_ = false;
 }

@@ -13,6 +13,7 @@
 
 #include "avatar/AssetType.h"
 #include "avatar/AvatarRecords.h"
+#include "frame/ManifestAssets.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
 #include "platform/Task.h"
@@ -26,14 +27,12 @@ namespace Tavimo::Characters {
 
 class Character;
 
-// A load task of the manifest asset manager, as the updaters see it.
-struct ManifestLoadTask {
-    std::string assetID;
-    bool success = false;
-    std::shared_ptr<platform::Asset> mainAsset;
-    std::shared_ptr<platform::GameObject> mainObject;  // for an object template
-    std::shared_ptr<Resources::EyeMakeupAsset> eyeMakeup;  // for an eye make-up data asset
-};
+// A load task of the manifest asset manager (the layer's own record).
+using ManifestLoadTask = Utils::AssetManagement::LoadTask;
+// What a finished task holds in its `asset`, as the updaters read it; null when it holds something else.
+std::shared_ptr<platform::GameObject> LoadedObject(const ManifestLoadTask& task);  // an object template
+std::shared_ptr<platform::Asset> LoadedAsset(const ManifestLoadTask& task);        // a texture or other asset
+std::shared_ptr<Resources::EyeMakeupAsset> LoadedEyeMakeup(const ManifestLoadTask& task);
 
 // The seam to the manifest asset manager. Without a loader no task can be created.
 struct ManifestLoads {

@@ -16,6 +16,7 @@
 
 #include "avatar/AssetType.h"
 #include "content/ArContent.h"
+#include "content/PeripheryContent.h"
 #include "content/Catalogue.h"
 #include "content/Output.h"
 #include "content/Parts.h"
@@ -443,6 +444,8 @@ int main(int argc, char** argv) {
         std::string why;
         if (!WriteText(c.content / "profiles" / "old" / "Character Profile.json", old.dump() + "\n", &why)) Fail(c, why);
     }
+
+    if (std::string why; !WriteManifestContent(c.content, c.baseUrl, &why)) Fail(c, why);
 
     if (c.errors) {
         std::fprintf(stderr, "tavimo_content_gen: %d errors\n", c.errors);

@@ -1,4 +1,6 @@
 #include "frame/ActivityComponents.h"
+#include "frame/DebugBehaviours.h"
+#include "frame/ScreenAdapters.h"
 
 #include <algorithm>
 
@@ -96,6 +98,8 @@ void Register() {
     Utils::Logger::Register();
     Utils::LogPanel::Register();
     Tavimo::UI::MixedLayoutGroup::Register();
+    DebugBehaviours::Register();
+    ScreenAdapters::Register();
 }
 
 void InstallServices() {

@@ -1,11 +1,12 @@
 #pragma once
-// What the thumbnail grids and cells ask of the manifest-driven asset layer: thumbnail IDs of a kind, whether
-// an asset is on the device, thumbnail loads, asset downloads and their tasks.
+// The records of the manifest-driven asset layer and what the thumbnail grids and cells ask of it: thumbnail
+// IDs of a kind, whether an asset is on the device, thumbnail loads, asset downloads and their tasks, local
+// meta data, the manifest version.
 //
-// The layer itself is not in this build. Each question goes through a replaceable function; one that is not
-// installed answers "nothing": no IDs, not on the device, no task, no meta data, manifest version 0. So the
-// grids built on it stay empty, and a cell that asks for a download is told at once that there is none.
+// The layer (assets/) fills the replaceable answers at boot. An answer that is not installed is "nothing": no
+// IDs, not on the device, no task, no meta data, manifest version 0.
 #include <any>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,35 +15,91 @@
 
 #include "platform/Event.h"
 
+namespace platform {
+class AssetPack;
+}
+
 namespace Utils::AssetManagement {
 
+// Where an asset file lies; stored as its number.
+enum class AssetLocation { StreamingAsset = 0, Downloaded = 1 };
+
+// One asset of a manifest. `ID` is also its file name relative to its folder.
 struct AssetMetaData {
     std::string ID;
+    std::int64_t size = 0;  // bytes, weighs progress
     int version = 0;
+    AssetLocation location = AssetLocation::StreamingAsset;
+    std::vector<std::string> dependencies;  // IDs that must be present first
+    std::string downloadURL;
+    std::string extraInfo;  // JSON text of the asset's extra data
+
+    bool operator==(const AssetMetaData&) const = default;
 };
 
-// A finished thumbnail load: `success` is read at once; `asset` holds the loaded object
-// (std::shared_ptr<platform::Texture2D>, std::shared_ptr<Tavimo::Resources::ClothesSuitAsset>, ...).
-struct LoadTask {
-    AssetMetaData meta;
+// Base of load and download tasks.
+struct Task {
+    enum class Type { Load = 0, Download = 1 };
+
+    AssetMetaData meta;    // the asset; for a placeholder only its ID is known (hasMeta false)
+    bool hasMeta = false;
+    std::function<void(float)> onProgressUpdate;  // cleared on completion
+    Type type = Type::Load;
     bool success = false;
+    bool processing = false;
+    float progress = 0;  // 0..1; change it through SetProgress so the listener hears it
+
+    virtual ~Task() = default;
+    const std::string& ID() const { return meta.ID; }
+    void SetProgress(float value) {
+        progress = value;
+        if (onProgressUpdate) onProgressUpdate(value);
+    }
+    void SetMeta(const AssetMetaData& m) {
+        meta = m;
+        hasMeta = true;
+    }
+    virtual void OnCompleted() {
+        processing = false;
+        onProgressUpdate = nullptr;
+    }
+};
+
+// A load of an asset's pack; `asset` is the loaded main asset (std::shared_ptr<platform::Texture2D>,
+// std::shared_ptr<Tavimo::Resources::ClothesSuitAsset>, ...), empty while none is loaded.
+struct LoadTask : Task {
+    platform::Event<LoadTask*, bool> onLoadComplete;  // raised on completion, then cleared
+    std::shared_ptr<platform::AssetPack> assetBundle;  // the opened pack
     std::any asset;
     std::string assetName;  // the loaded object's name, for log lines
+
+    LoadTask() { type = Type::Load; }
+    void OnCompleted() override {
+        Task::OnCompleted();
+        if (onLoaded) onLoaded(this);
+        onLoadComplete.Invoke(this, success);
+        onLoadComplete.Clear();
+    }
+    std::function<void(LoadTask*)> onLoaded;  // the loader's own bookkeeping, before the listeners
 };
 
-// A running asset download. `onDownloadComplete` fires once, with the task and whether it succeeded.
-struct DownloadTask {
-    AssetMetaData meta;
-    bool processing = true;
-    float progress = 0;  // 0..1
+// An asset download. `onDownloadComplete` fires with the task and whether it succeeded.
+struct DownloadTask : Task {
+    static constexpr float DOWNLOAD_TIMEOUT = 5.0f;  // seconds without a new byte
+    int maxRetryCount = 0;
     platform::Event<DownloadTask*, bool> onDownloadComplete;
 
-    // Ends the task: clears `processing` and fires the event (a second call changes nothing).
-    void Complete(bool success) {
-        if (!processing) return;
-        processing = false;
-        if (success) progress = 1;
+    DownloadTask() { type = Type::Download; }
+    void OnCompleted() override {
+        Task::OnCompleted();
         onDownloadComplete.Invoke(this, success);
+    }
+    // Ends a running task with this outcome (a second call changes nothing).
+    void Complete(bool ok) {
+        if (!processing) return;
+        success = ok;
+        if (ok) progress = 1;
+        OnCompleted();
     }
 };
 

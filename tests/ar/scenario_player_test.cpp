@@ -299,9 +299,9 @@ TEST_F(ScenarioPlayerTest, PlayByAssetIdMountsTheTasksTemplateAndTellsTheHost) {
     ManifestLoads::loadAsset = [&](const std::string& id) {
         asked.push_back(id);
         auto t = std::make_shared<ManifestLoadTask>();
-        t->assetID = id;
+        t->meta.ID = id;
         t->success = id.find("missing") == std::string::npos;
-        if (t->success) t->mainObject = wave;
+        if (t->success) t->asset = wave;
         return t;
     };
     ManifestLoads::unloadAsset = [&](const std::shared_ptr<ManifestLoadTask>& t) { unloaded.push_back(t); };
@@ -414,9 +414,9 @@ TEST_F(ScenarioPlayerTest, BothPathsApplyTheVolumeAndTheOutline) {
     auto loud = Template({"loud"});
     ManifestLoads::loadAsset = [&](const std::string& id) {
         auto t = std::make_shared<ManifestLoadTask>();
-        t->assetID = id;
+        t->meta.ID = id;
         t->success = true;
-        t->mainObject = loud;
+        t->asset = loud;
         return t;
     };
     struct Case {
@@ -474,9 +474,9 @@ TEST_F(ScenarioPlayerTest, TemplateWithoutScenarioIsRefusedAndItsCopyDestroyed) 
     auto plain = Template({"plain_id", false});
     ManifestLoads::loadAsset = [&](const std::string& id) {
         auto t = std::make_shared<ManifestLoadTask>();
-        t->assetID = id;
+        t->meta.ID = id;
         t->success = true;
-        t->mainObject = plain;
+        t->asset = plain;
         return t;
     };
     const std::string pack = WritePack(root / "packs" / "plain_pack", {"plain_pack", false});

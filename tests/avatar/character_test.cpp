@@ -123,7 +123,7 @@ TEST_F(CharacterTest, ManifestWayStartsNothingVisible) {
     // A loader whose task never succeeds: false and the ID logged; a head element sets the skin colour.
     ManifestLoads::loadAsset = [](const std::string& id) {
         auto t = std::make_shared<ManifestLoadTask>();
-        t->assetID = id;
+        t->meta.ID = id;
         return t;
     };
     Avatar b = MakeAvatar(true);

@@ -212,22 +212,23 @@ TEST_F(EyeTest, ACompletedMakeupLoadTaskAppliesItsMakeup) {
     auto v0 = std::make_shared<platform::Texture2D>(1, 1), v1 = std::make_shared<platform::Texture2D>(1, 1);
 
     auto wrong = std::make_shared<ManifestLoadTask>();
-    wrong->assetID = "assets/female/eyemakeup/wrong";
+    wrong->meta.ID = "assets/female/eyemakeup/wrong";
     wrong->success = true;
-    wrong->mainAsset = v0;
+    wrong->asset = v0;
     mk->SetUpdating(true);
     mk->OnLoadComplete(wrong, true);
     EXPECT_EQ(log.Count(platform::LogLevel::Error, "Asset is not EyeMakeupAsset"), 1);
     EXPECT_FALSE(mk->eyeMakeupAsset);
 
     auto task = std::make_shared<ManifestLoadTask>();
-    task->assetID = "assets/female/eyemakeup/m1";
+    task->meta.ID = "assets/female/eyemakeup/m1";
     task->success = true;
-    task->eyeMakeup = std::make_shared<Tavimo::Resources::EyeMakeupAsset>();
-    task->eyeMakeup->textures = {v0, v1};
+    auto eyeMakeup = std::make_shared<Tavimo::Resources::EyeMakeupAsset>();
+    eyeMakeup->textures = {v0, v1};
+    task->asset = eyeMakeup;
     mk->OnLoadComplete(task, true);
     EXPECT_EQ(log.Count(platform::LogLevel::Error, "Asset is not EyeMakeupAsset"), 1);
-    EXPECT_EQ(mk->eyeMakeupAsset, task->eyeMakeup);
+    EXPECT_EQ(mk->eyeMakeupAsset, eyeMakeup);
     EXPECT_FALSE(mk->updating());
     ASSERT_TRUE(ShownEye(a));
     EXPECT_EQ(ShownEye(a)->sharedMaterial()->GetTexture("_EyeMakeup"), v1);

@@ -50,7 +50,10 @@ struct FakeManifest {
         ManifestAssets::getLocalAssetMetaData = [this](const std::string& id) -> std::optional<AssetMetaData> {
             auto it = meta.find(id);
             if (it == meta.end()) return std::nullopt;
-            return AssetMetaData{id, it->second};
+            AssetMetaData m;
+            m.ID = id;
+            m.version = it->second;
+            return m;
         };
         ManifestAssets::assetManifestVersion = [this] { return manifestVersion; };
         ManifestAssets::downloadAsset = [this](const std::string& id, float) -> std::shared_ptr<DownloadTask> {
@@ -58,6 +61,7 @@ struct FakeManifest {
             if (refused.count(id)) return nullptr;
             auto t = std::make_shared<DownloadTask>();
             t->meta.ID = id;
+            t->processing = true;  // a running download
             tasks[id] = t;
             return t;
         };

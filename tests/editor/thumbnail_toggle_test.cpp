@@ -1,6 +1,12 @@
 // Thumbnail toggles on the manifest path: selection in a grid, the badge through a download, the suit's
 // three-part download, taps that must not download.
+#include "assets/AssetDownloader.h"
+#include "assets/AssetLoader.h"
+#include "assets/ManifestBoot.h"
+#include "assets/ManifestResourceManager.h"
+#include "avatar/FeatureUpdater.h"
 #include "avatar/CharacterProfile.h"
+#include "frame/FileUtility.h"
 #include "tests/editor/CellFixture.h"
 
 using namespace celltest;
@@ -125,6 +131,7 @@ TEST_F(ThumbnailToggleTest, BadgeFollowsADownload) {
 TEST_F(ThumbnailToggleTest, JoinsARunningDownload) {
     manifest.local = {"thumbnails/hair_0"};
     auto running = std::make_shared<DownloadTask>();
+    running->processing = true;
     manifest.tasks["hair_0"] = running;
     auto* cell = Cell<FeatureItemToggle>("thumbnails/hair_0");
     Loaded(cell);
@@ -319,4 +326,48 @@ TEST_F(ThumbnailToggleTest, EachStartNudgesTheFillAlternately) {
     manifest.tasks["hair_0"]->Complete(false);
     cell->OnClick();
     EXPECT_NEAR(rect->anchoredPosition.y, 5, 1e-6);
+}
+
+// Cells over the asset layer itself (the seams filled at boot, a local manifest on disk): an item in the
+// manifest shows as on the device; one that is not is offered for download, and its placeholder task fails
+// after the cell's wait, since the manifest is never fetched.
+TEST_F(ThumbnailToggleTest, CellsOverTheFilledSeamsAndALocalManifest) {
+    using namespace Utils::AssetManagement;
+    ManifestBoot::Register();
+    AssetDownloader::ResetTables();
+    AssetLoader::ResetPaths();
+    AssetManifest local;
+    local.version = 2;
+    for (const std::string id : {"thumbnails/assets/female/haircut/h1", "assets/female/haircut/h1", "thumbnails/assets/female/haircut/h2"}) {
+        AssetMetaData m;
+        m.ID = id;
+        m.size = 1;
+        m.version = 1;
+        local.assetMetas.push_back(m);
+    }
+    ASSERT_TRUE(Utils::FileUtility::WriteText((root / "data" / "LocalAssetManifest.json").string(), local.ToJsonText()));
+    GameObject* layer = GameObject::Create("AssetLayer");
+    layer->AddComponent<AssetLoader>()->Init();
+    layer->AddComponent<AssetDownloader>();
+    layer->AddComponent<Tavimo::Resources::ResourceManager>();
+
+    auto* onDevice = Cell<FeatureItemToggle>("thumbnails/assets/female/haircut/h1");
+    Loaded(onDevice);
+    EXPECT_TRUE(onDevice->IsAvailableVersion());
+    EXPECT_TRUE(Done(onDevice));
+
+    auto* offered = Cell<FeatureItemToggle>("thumbnails/assets/female/haircut/h2");
+    Loaded(offered);
+    EXPECT_TRUE(offered->downloadButton->gameObject()->activeSelf());
+    offered->OnClick();
+    EXPECT_TRUE(Downloading(offered));
+    const double start = Time::time();
+    while (offered->downloadingAsset && Time::time() - start < 5) Engine::Step();
+    EXPECT_NEAR(Time::time() - start, ThumbnailToggle::MANIFEST_TIMEOUT, 0.1);
+    EXPECT_TRUE(RetryLook(offered));
+    EXPECT_TRUE(fake->Requests().empty()) << "nothing is fetched";
+    AssetDownloader::ResetTables();
+    Tavimo::Characters::ManifestLoads::loadAsset = nullptr;
+    Tavimo::Characters::ManifestLoads::unloadAsset = nullptr;
+    CharacterProfile::defaultProfileJson = nullptr;
 }

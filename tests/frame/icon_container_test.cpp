@@ -56,6 +56,7 @@ struct FakeManifest {
             downloads.push_back(id);
             auto t = std::make_shared<DownloadTask>();
             t->meta.ID = id;
+            t->processing = true;  // a running download
             tasks.push_back(t);
             return t;
         };

@@ -3,6 +3,8 @@
 // host through _switchFlashLights.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -54,8 +56,9 @@ TEST_F(ArDemoTest, TrackedLostScenarioAndTheRecordingReachTheHost) {
     std::vector<std::string> road;
     bool inAr = false;
     for (const std::string& line : Lines(out)) {
-        if (line.rfind("script: ar:", 0) == 0) inAr = true;
-        if (line.rfind("script: ar double:", 0) == 0) break;  // the next road, of the two-avatar scenes
+        // The AR road runs from its first "script: ar:" line to the next road's "script: <road>:" line.
+        static const std::regex roadLine("^script: [a-z ]+:.*");
+        if (std::regex_match(line, roadLine)) inAr = line.rfind("script: ar:", 0) == 0;
         if (!inAr || line.rfind("host: ", 0) != 0) continue;
         if (line.find("_loadScene") != std::string::npos || line.find("_getWaterMaskStatus") != std::string::npos ||
             line.find("_switchFlashLights") != std::string::npos || line.find("_unityScenarioName") != std::string::npos)
