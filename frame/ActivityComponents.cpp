@@ -7,6 +7,7 @@
 #include "frame/FrameServices.h"
 #include "frame/Help.h"
 #include "frame/MixedLayoutGroup.h"
+#include "frame/RenderInCamera.h"
 #include "frame/NetWorkCheck.h"
 #include "platform/Log.h"
 #include "platform/assets/Renderers.h"
@@ -94,6 +95,8 @@ void Register() {
     Utils::Logger::Register();
     Utils::LogPanel::Register();
     Tavimo::UI::MixedLayoutGroup::Register();
+    RenderInCamera::Register();
+    ParticleAutoDestory::Register();
 }
 
 void InstallServices() {
