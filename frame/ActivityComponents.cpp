@@ -9,6 +9,7 @@
 #include "frame/MixedLayoutGroup.h"
 #include "frame/RenderInCamera.h"
 #include "frame/NetWorkCheck.h"
+#include "frame/QAnimation.h"
 #include "platform/Log.h"
 #include "platform/assets/Renderers.h"
 #include "platform/assets/Shader.h"
@@ -91,6 +92,7 @@ void Register() {
     Tavimo::Characters::RegisterRecordTypes();
     NetWorkCheck::Register();
     Utils::AcitivityEventNotifier::Register();
+    QAnimation::Register();
     Unzip::Register();
     Utils::Logger::Register();
     Utils::LogPanel::Register();
