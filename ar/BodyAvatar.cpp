@@ -2,6 +2,7 @@
 
 #include "frame/Format.h"
 #include "frame/Help.h"
+#include "frame/QAnimation.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/TypeRegistry.h"
@@ -94,7 +95,11 @@ void AvatarAnimController::Start() {
     platform::AnimationClip* jump = nullptr;
     if (anim)
         if (auto* state = anim->GetState("jump")) jump = state->clip().get();
-    (void)jump;
+    auto* events = gameObject()->AddComponent<QAnimation>();
+    events->SetAnimationEndCallback([self = platform::Ref<AvatarAnimController>(this)](const std::string& clip) {
+        if (self) self->OnAnimationEnd(clip);
+    });
+    events->SetAnimEvent(jump);
 }
 
 void AvatarAnimController::Update() {

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/App.h"
 #include "platform/Engine.h"
 #include "platform/JsonLimit.h"
 #include "platform/Log.h"
@@ -265,7 +267,7 @@ BodyRecording GenerateBodyMotion(const BodyPose& rest, Vector3 origin, double se
         }
         RecordedBody b;
         b.id = "body-1";
-        b.rotation = Quaternion::identity();
+        b.rotation = Quaternion::Euler(0, 180, 0);  // facing the device
         b.joints = rest;
         const float u = float(t / seconds);  // 0..1 over the take
         const float swing = float(std::sin(2 * kPi * 0.8 * t));
@@ -331,7 +333,9 @@ double BodyTrackingRun::time() const { return started_ ? Time::time() - startTim
 
 void BodyTrackingRun::EnsureLoaded() {
     if (recording_) return;
-    const std::string path = recordingPath.empty() ? ProcessPath() : recordingPath;
+    std::string path = ProcessPath().empty() ? recordingPath : ProcessPath();
+    if (!path.empty() && std::filesystem::path(path).is_relative())
+        path = (std::filesystem::path(App::installDataPath()) / path).string();
     if (!path.empty()) {
         std::string why;
         recording_ = BodyRecording::Load(path, why);

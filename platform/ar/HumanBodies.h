@@ -80,7 +80,8 @@ public:
 // A person replayed from `rest` (the rig's rest pose): standing still for a moment, arms and spine
 // swinging, the hips bobbing up by `hopHeight` (in the joints' units) twice so that both feet leave the
 // ground together, a step on one leg, then a walk to the side out of view; the body is gone in the last
-// frame. `origin` is where the person stands, `fps` the frame rate (at least 1), `seconds` the length.
+// frame. `origin` is where the person stands, facing −z (a device looking along +z sees their front);
+// `fps` is the frame rate (at least 1), `seconds` the length.
 BodyRecording GenerateBodyMotion(const BodyPose& rest, Vector3 origin, double seconds = 12, double fps = 30,
                                  float hopHeight = 0.4f);
 // The framework's neutral pose: a person in a T-pose, arms along x, facing +z, identity rotations; local

@@ -81,6 +81,7 @@ TEST_F(ArDemoTest, TrackedLostScenarioAndTheRecordingReachTheHost) {
     bool inAr = false;
     for (const std::string& line : Lines(out)) {
         if (line.rfind("script: ar:", 0) == 0) inAr = true;
+        else if (inAr && line.rfind("script: body:", 0) == 0) break;  // the next road
         if (!inAr || line.rfind("host: ", 0) != 0) continue;
         if (line.find("_loadScene") != std::string::npos || line.find("_getWaterMaskStatus") != std::string::npos ||
             line.find("_switchFlashLights") != std::string::npos || line.find("_unityScenarioName") != std::string::npos)
