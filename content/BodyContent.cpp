@@ -89,9 +89,12 @@ platform::Model BuildBodyRig() {
     tube(1, "Spine4", "Spine7", {0.32f, 0.22f}, {0.36f, 0.22f});
     tube(0, "Neck1", "Head", {0.08f, 0.08f}, {0.08f, 0.08f});
     shape.Ellipsoid(0, w[size_t(J("Head"))] + glm::vec3(0, 0.2f, 0.02f), glm::vec3(0.26f, 0.3f, 0.26f), J("Head"), 16, 10);
-    shape.Ellipsoid(0, w[size_t(J("Nose"))], glm::vec3(0.04f), J("Nose"), 8, 5);
-    for (const char* eye : {"LeftEye", "RightEye"})
-        shape.Ellipsoid(2, w[size_t(J(eye))] + glm::vec3(0, 0, 0.03f), glm::vec3(0.04f, 0.05f, 0.03f), J(eye), 8, 5);
+    shape.Ellipsoid(2, w[size_t(J("Head"))] + glm::vec3(0, 0.3f, -0.02f), glm::vec3(0.28f, 0.24f, 0.28f), J("Head"), 16, 10, 0.1f, 1);
+    // The face sits on the front of the head sphere (the eye and nose joints lie inside it).
+    const glm::vec3 head = w[size_t(J("Head"))] + glm::vec3(0, 0.2f, 0.02f);
+    shape.Ellipsoid(0, head + glm::vec3(0, -0.04f, 0.26f), glm::vec3(0.045f), J("Nose"), 8, 5);
+    shape.Ellipsoid(2, head + glm::vec3(0.09f, 0.04f, 0.235f), glm::vec3(0.04f, 0.055f, 0.03f), J("LeftEye"), 8, 5);
+    shape.Ellipsoid(2, head + glm::vec3(-0.09f, 0.04f, 0.235f), glm::vec3(0.04f, 0.055f, 0.03f), J("RightEye"), 8, 5);
     for (const std::string side : {"Left", "Right"}) {
         auto n = [&](const char* s) { return (side + s); };
         tube(1, n("Shoulder1").c_str(), n("Arm").c_str(), {0.1f, 0.1f}, {0.1f, 0.1f});
