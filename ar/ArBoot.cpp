@@ -1,12 +1,16 @@
 #include "ar/ArBoot.h"
 
 #include "ar/ARAdapter.h"
+#include "ar/ARKitMapper2.h"
 #include "ar/ARDebugAdapter.h"
 #include "ar/ArCharacterLoad.h"
 #include "ar/ArInstantTrackingController.h"
 #include "ar/ArUi.h"
+#include "ar/BodyAvatar.h"
+#include "ar/BoneController.h"
 #include "ar/CharacterController.h"
 #include "ar/DoubleScenarioPlayer.h"
+#include "ar/HumanBodyTracker.h"
 #include "ar/ScenarioPlayer.h"
 #include "ar/ScriptedARAdapter.h"
 
@@ -23,6 +27,13 @@ void Register() {
     ArInstantTrackingController::Register();
     ARaudioControl::Register();
     ArUi::Register();
+    // Body tracking.
+    BoneController::Register();
+    AvatarController::Register();
+    AvatarAnimController::Register();
+    StageCheck::Register();
+    HumanBodyTracker::Register();
+    ARKitMapper2::Register();
 }
 
 }  // namespace ArBoot

@@ -17,6 +17,7 @@
 #include "avatar/AssetType.h"
 #include "content/ArContent.h"
 #include "content/PeripheryContent.h"
+#include "content/BodyContent.h"
 #include "content/Catalogue.h"
 #include "content/Output.h"
 #include "content/Parts.h"
@@ -364,6 +365,9 @@ int main(int argc, char** argv) {
                                            {{"at", 6}, {"acceleration", {0, -1, 0}}}})}};
         WriteJson(c, c.content / "ar" / "instant.json", instant);
     }
+
+    // The body-tracking scene: the rig, its stage and effects, the guide and the body recording.
+    c.errors += WriteBodyContent(c.content, c.resources);
 
     // Default icons that ship with the app.
     Write(c, c.resources / "Icons" / "female_defaultIcon.png", PaintIcon({"female", "suit", "", glm::vec4(0.9f, 0.9f, 0.9f, 1), glm::vec4(0.8f, 0.8f, 0.8f, 1), 0}));

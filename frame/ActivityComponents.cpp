@@ -9,6 +9,7 @@
 #include "frame/FrameServices.h"
 #include "frame/Help.h"
 #include "frame/MixedLayoutGroup.h"
+#include "frame/RenderInCamera.h"
 #include "frame/NetWorkCheck.h"
 #include "frame/QAnimation.h"
 #include "platform/Log.h"
@@ -100,6 +101,8 @@ void Register() {
     Tavimo::UI::MixedLayoutGroup::Register();
     DebugBehaviours::Register();
     ScreenAdapters::Register();
+    RenderInCamera::Register();
+    ParticleAutoDestory::Register();
 }
 
 void InstallServices() {

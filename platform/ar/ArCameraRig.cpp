@@ -8,6 +8,7 @@
 
 #include "platform/Log.h"
 #include "platform/ar/ArSession.h"
+#include "platform/ar/HumanBodies.h"
 #include "platform/ar/InstantTracker.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/RectTransform.h"
@@ -180,6 +181,7 @@ void ArCameraRig::Register() {
 void RegisterArTypes() {
     InstantTracker::Register();
     ArCameraRig::Register();
+    RegisterBodyTrackingTypes();
 }
 
 }  // namespace platform::ar

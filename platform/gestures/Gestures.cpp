@@ -51,6 +51,14 @@ State& S() {
     return s;
 }
 
+struct Switches {
+    bool twist = true, pinch = true;
+};
+Switches& W() {
+    static Switches w;
+    return w;
+}
+
 float Length(Vector2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 float Dot(Vector2 a, Vector2 b) { return a.x * b.x + a.y * b.y; }
 float AngleOf(Vector2 from, Vector2 to) { return std::atan2(to.y - from.y, to.x - from.x) * 180 / kPi; }
@@ -101,8 +109,16 @@ void RebasePair(Pair& p, const Finger& a, const Finger& b) {
 }  // namespace
 
 void Gestures::Enable() {
-    if (ui::detail::EnsureFrameHook(S().hook, FramePhase::Update, [] { Process(); })) Reset();
+    if (ui::detail::EnsureFrameHook(S().hook, FramePhase::Update, [] { Process(); })) {
+        Reset();
+        W() = {};
+    }
 }
+
+void Gestures::SetTwistEnabled(bool on) { W().twist = on; }
+void Gestures::SetPinchEnabled(bool on) { W().pinch = on; }
+bool Gestures::twistEnabled() { return W().twist; }
+bool Gestures::pinchEnabled() { return W().pinch; }
 
 bool Gestures::enabled() { return !S().hook.expired(); }
 
@@ -170,6 +186,7 @@ void Gestures::Process() {
         Pair& p = s.pair;
         if (p.a != a.id || p.b != b.id) {
             RebasePair(p, a, b);
+            if (lifted.empty()) On_TouchStart2Fingers.Invoke(Make((a.pos + b.pos) * 0.5f, {}, 2, a.id));
         } else {
             const Vector2 mid = (a.pos + b.pos) * 0.5f;
             const float dist = Length(b.pos - a.pos);
@@ -181,7 +198,7 @@ void Gestures::Process() {
             } else if (s.drag.active && s.drag.twoFinger && !(mid == p.lastMid)) {
                 On_Drag.Invoke(Make(mid, mid - p.lastMid, 2, s.drag.finger));
             }
-            if (!p.pinching && std::fabs(dist - p.startDist) >= kPinchStartPixels) {
+            if (W().pinch && !p.pinching && std::fabs(dist - p.startDist) >= kPinchStartPixels) {
                 p.pinching = true;
                 p.lastDist = p.startDist;
             }
@@ -191,7 +208,7 @@ void Gestures::Process() {
                 p.lastDist = dist;
                 On_Pinch.Invoke(g);
             }
-            if (!p.twisting && std::fabs(Wrap(angle - p.startAngle)) >= kTwistStartDegrees) {
+            if (W().twist && !p.twisting && std::fabs(Wrap(angle - p.startAngle)) >= kTwistStartDegrees) {
                 p.twisting = true;
                 p.lastAngle = p.startAngle;
             }

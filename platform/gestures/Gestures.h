@@ -51,6 +51,14 @@ public:
     static inline Event<const Gesture&> On_DragEnd;
     static inline Event<const Gesture&> On_Twist;
     static inline Event<const Gesture&> On_Pinch;
+    // Raised in the frame a second finger goes down beside a first one (at their midpoint, touchCount 2).
+    static inline Event<const Gesture&> On_TouchStart2Fingers;
+
+    // Recognition switches for twist and pinch (both on again at each boot); off, that gesture never starts.
+    static void SetTwistEnabled(bool on);
+    static void SetPinchEnabled(bool on);
+    static bool twistEnabled();
+    static bool pinchEnabled();
 
     // Installs the per-frame step for this boot (again after a new boot). Safe to call again.
     static void Enable();

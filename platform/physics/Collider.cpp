@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/TypeRegistry.h"
+#include "platform/physics/Triggers.h"
 
 namespace platform {
 
@@ -133,6 +134,8 @@ bool CapsuleCollider::IntersectRay(const Ray& ray, float maxDistance, float& dis
     normal = bestNormal;
     return true;
 }
+
+void Collider::Awake() { Triggers::Enable(); }
 
 void RegisterPhysicsTypes() {
     TypeRegistry::Register<Collider>("Collider").Field("isTrigger", &Collider::isTrigger);

@@ -23,6 +23,9 @@ class Collider : public Component {
 public:
     bool isTrigger = false;
 
+    // Starts the trigger contact step of this boot (Triggers.h).
+    void Awake() override;
+
     // The nearest entry of the world-space `ray` (direction normalised) into the shape within
     // `maxDistance`: its distance along the ray and the world normal there. A ray that starts inside the
     // shape does not hit it.

@@ -8,6 +8,7 @@
 #include "platform/App.h"
 #include "platform/Engine.h"
 #include "platform/TypeRegistry.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/PostProcessing.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/render/SceneDraws.h"
@@ -206,6 +207,7 @@ void RegisterRenderTypes() {
     static const int sceneCollector = Graphics::AddDrawCollector(CollectSceneDraws);
     (void)sceneCollector;
     if (!ShaderRegistry::Find("Tavemo/Body")) RegisterBuiltInShaders();
+    ParticleSystem::Register();
 }
 
 }  // namespace platform

@@ -1,0 +1,41 @@
+#include "frame/RenderInCamera.h"
+
+#include "frame/Help.h"
+#include "platform/TypeRegistry.h"
+#include "platform/assets/Renderers.h"
+#include "platform/render/Visibility.h"
+
+void RenderInCamera::LateUpdate() {
+    auto* renderer = GetComponent<platform::Renderer>();
+    if (!renderer) return;
+    const bool now = platform::IsVisibleToAnyCamera(*renderer);
+    if (now == visible_) return;
+    visible_ = now;
+    if (handleRenderInCamera) {
+        auto fn = handleRenderInCamera;  // the callback may clear itself
+        fn(now);
+    }
+}
+
+// A hidden object is seen afresh when it shows again.
+void RenderInCamera::OnDisable() { visible_ = false; }
+
+void RenderInCamera::Register() { platform::TypeRegistry::Register<RenderInCamera>("RenderInCamera"); }
+
+void ParticleAutoDestory::Start() {
+    auto* ps = GetComponent<platform::ParticleSystem>();
+    if (!ps) return;
+    ps->loop = false;
+    system_ = ps;
+    platform::Ref<platform::GameObject> self = gameObject();
+    token_ = ps->stopped.Subscribe([self] {
+        Help::DebugLog("粒子停止");
+        if (self) platform::Destroy(self.get());
+    });
+}
+
+void ParticleAutoDestory::OnDestroy() {
+    if (system_) system_->stopped.Unsubscribe(token_);
+}
+
+void ParticleAutoDestory::Register() { platform::TypeRegistry::Register<ParticleAutoDestory>("ParticleAutoDestory"); }
