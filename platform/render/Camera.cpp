@@ -8,6 +8,7 @@
 #include "platform/App.h"
 #include "platform/Engine.h"
 #include "platform/TypeRegistry.h"
+#include "platform/render/CameraFilters.h"
 #include "platform/render/PostProcessing.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/render/SceneDraws.h"
@@ -116,6 +117,7 @@ bool Camera::Render() {
     if (auto* post = GetComponent<PostProcessingBehaviour>(); post && post->enabled() && post->profile)
         post->Apply(targetTexture ? *targetTexture : RenderTexture::screen());
     DrawCanvases(this);
+    CameraFilter::RunChain(*this, targetTexture ? *targetTexture : RenderTexture::screen());
     if (!targetTexture && !OverlayDeferred()) DrawCanvases(nullptr);
     return true;
 }
@@ -203,6 +205,7 @@ void RegisterRenderTypes() {
         .Field("usePhysicalProperties", &Camera::usePhysicalProperties)
         .Field("targetTexture", &Camera::targetTexture);
     RegisterPostProcessingTypes();
+    RegisterCameraFilterTypes();
     static const int sceneCollector = Graphics::AddDrawCollector(CollectSceneDraws);
     (void)sceneCollector;
     if (!ShaderRegistry::Find("Tavemo/Body")) RegisterBuiltInShaders();
