@@ -17,6 +17,7 @@
 #include "avatar/AssetType.h"
 #include "content/ArContent.h"
 #include "content/Catalogue.h"
+#include "content/NewPhotoContent.h"
 #include "content/Output.h"
 #include "content/Parts.h"
 #include "frame/Help.h"
@@ -358,6 +359,8 @@ int main(int argc, char** argv) {
                                            {{"at", 6}, {"acceleration", {0, -1, 0}}}})}};
         WriteJson(c, c.content / "ar" / "instant.json", instant);
     }
+
+    if (std::string why; !WriteNewPhotoContent(c.content, c.resources, &why)) Fail(c, why);
 
     // Default icons that ship with the app.
     Write(c, c.resources / "Icons" / "female_defaultIcon.png", PaintIcon({"female", "suit", "", glm::vec4(0.9f, 0.9f, 0.9f, 1), glm::vec4(0.8f, 0.8f, 0.8f, 1), 0}));
