@@ -314,11 +314,10 @@ bool WriteNewPhotoContent(const fs::path& content, const fs::path& resources, st
     write(content / "newphoto" / "frames" / "border.png", PaintFrame(720, 1280, Rgb(255, 255, 255), false));
     write(content / "newphoto" / "frames" / "stars.png", PaintFrame(720, 1280, Rgb(90, 110, 200), true));
     {
-        std::error_code ec;
-        const fs::path root = fs::absolute(content, ec);
-        const json tpl = {{"templatePath", (root / "newphoto" / "picnic_stage").string()},
+        // Paths relative to the content root (the same bytes wherever it lies): a host puts its folder first.
+        const json tpl = {{"templatePath", "newphoto/picnic_stage"},
                           {"roleCount", 2},
-                          {"roles", {(root / "profiles" / "female.json").string(), (root / "profiles" / "male.json").string()}}};
+                          {"roles", {"profiles/female.json", "profiles/male.json"}}};
         std::string w;
         if (!WriteText(content / "newphoto" / "picnic.json", tpl.dump(2) + "\n", &w)) errors += w + "; ";
     }

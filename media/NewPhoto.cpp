@@ -223,7 +223,7 @@ void NewPhotoComponent::LoadStage(std::function<void(bool)> done) {
         }
         cameras[0]->gameObject()->SetTag("MainCamera");
         cameras[0]->transform()->SetParent(c->transform());
-        if (c->characterRoot) copy->transform()->SetParent(c->characterRoot->transform());
+        if (c->characterRoot) copy->transform().SetParent(&c->characterRoot->transform());
         done(true);
     });
 }
@@ -253,7 +253,7 @@ void NewPhotoComponent::LoadRoles() {
 }
 
 void NewPhotoComponent::AssembleRole(int pos, const std::string& rolePath) {
-    const std::string text = QFrame::FileUtility::ReadText(rolePath);
+    const std::string text = Utils::FileUtility::ReadText(rolePath);
     auto roleDic = std::make_shared<QFrame::StringMap>();
     try {
         if (!text.empty()) *roleDic = QFrame::Json::ToStringMap(text);
@@ -310,7 +310,7 @@ void NewPhotoComponent::LoadRoleAnim(Character* character, int pos, const std::s
         Answer(false);
         return;
     }
-    GameObject* copy = platform::Instantiate(tpl.get(), characterRoot ? characterRoot->transform() : transform());
+    GameObject* copy = platform::Instantiate(tpl.get(), characterRoot ? &characterRoot->transform() : transform());
     auto* scenario = copy->GetComponent<Tavimo::Resources::Scenario>();
     if (!scenario || scenario->animations.empty() || !scenario->animations[0].parent) {
         QFrame::Log::Error("LoadRoleAnim role {0}: {1} holds no scenario", pos, animName);
@@ -335,7 +335,7 @@ platform::Task NewPhotoComponent::WaitPropAnimEnd() {
 
 void NewPhotoComponent::SetImgTemplateSprite() {
     platform::Camera* cam = nullptr;
-    for (platform::Camera* c : GetComponentsInChildren<platform::Camera>(true))
+    for (platform::Camera* c : gameObject()->GetComponentsInChildren<platform::Camera>(true))
         if (c->gameObject()->tag() == "MainCamera") cam = c;
     if (!cam) return;
     const int w = platform::App::screenWidth(), h = platform::App::screenHeight();
@@ -510,8 +510,8 @@ void NewPhotoComponent::SelectPhotoBackGround(const std::string& resPath) {
     if (!backGround) return;
     platform::GameObject* go = backGround->gameObject();
     if (auto* rt = backGround->rectTransform()) rt->anchoredPosition = {0, 0};
-    go->transform()->SetLocalRotation(platform::Quaternion::identity());
-    go->transform()->SetLocalScale({1, 1, 1});
+    go->transform().SetLocalRotation(platform::Quaternion::identity());
+    go->transform().SetLocalScale({1, 1, 1});
     auto* loader = QFrame::ResLoader::instance();
     auto tex = loader ? loader->LoadTexture(resPath) : nullptr;
     if (!tex || tex->width() <= 0 || tex->height() <= 0) {
@@ -609,7 +609,7 @@ platform::Task NewPhotoComponent::GetNewPhoto(std::string savePhotoPath) {
     bool written = false;
     if (platform::ReadPixels(tex, 0, 0, w, h, 0, 0, &platform::RenderTexture::screen())) {
         const std::vector<uint8_t> png = tex.EncodeToPNG();
-        written = !png.empty() && QFrame::FileUtility::WriteBytes(savePhotoPath, png);
+        written = !png.empty() && Utils::FileUtility::WriteBytes(savePhotoPath, png);
     } else {
         QFrame::Log::Error("NewPhotoComponent::GetNewPhoto the screen could not be read");
     }

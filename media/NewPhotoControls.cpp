@@ -18,13 +18,13 @@ namespace NewPhotoPlace {
 Vector3 Position(platform::GameObject* image) {
     if (!image) return {};
     if (auto* rt = image->GetComponent<platform::ui::RectTransform>()) return {rt->anchoredPosition.x, rt->anchoredPosition.y, 0};
-    return image->transform()->position();
+    return image->transform().position();
 }
 
 void SetPosition(platform::GameObject* image, Vector3 position) {
     if (!image) return;
     if (auto* rt = image->GetComponent<platform::ui::RectTransform>()) rt->anchoredPosition = {position.x, position.y};
-    else image->transform()->SetPosition(position);
+    else image->transform().SetPosition(position);
 }
 
 Vector3 WorldPoint(platform::Camera* camera, Vector2 screen, float depth) {
@@ -35,7 +35,7 @@ void MoveByWorld(platform::GameObject* image, platform::Camera* camera, Vector3 
     if (!image) return;
     auto* rt = image->GetComponent<platform::ui::RectTransform>();
     if (!rt) {
-        image->transform()->SetPosition(image->transform()->position() + (toWorld - fromWorld));
+        image->transform().SetPosition(image->transform().position() + (toWorld - fromWorld));
         return;
     }
     // What the difference is on screen, in the parent rect's units.
@@ -117,7 +117,7 @@ void NewPhotoBgControl::OnDestroy() {
 void NewPhotoBgControl::On_Pinch(const Gesture& gesture) {
     QFrame::Log::Error(std::string("On_Pinch canmove") + TrueFalse(bgCanMove));
     if (!bgCanMove) return;
-    platform::Transform* t = Target()->transform();
+    platform::Transform* t = &Target()->transform();
     const float s = PinchedScale(t, gesture.deltaPinch, initScale, scaleSpeed, minScale);
     t->SetLocalScale({s, s, s});
 }
@@ -126,7 +126,7 @@ void NewPhotoBgControl::On_Twist(const Gesture& gesture) {
     if (!bgCanMove) return;
     const float a = gesture.twistAngle * rotateSpeed;
     _rotationOffsetY += a;
-    Target()->transform()->Rotate({0, 0, a});
+    Target()->transform().Rotate({0, 0, a});
     isDragging = false;
 }
 
@@ -160,25 +160,25 @@ void NewPhotoBgControl::SetOrigin() {
     platform::GameObject* t = Target();
     if (!t) return;
     _originPosition = NewPhotoPlace::Position(t);
-    _originAngle = t->transform()->localRotation();
-    _originScale = t->transform()->localScale();
+    _originAngle = t->transform().localRotation();
+    _originScale = t->transform().localScale();
 }
 
 void NewPhotoBgControl::ResetOrigin() {
     platform::GameObject* t = Target();
     if (!t) return;
     NewPhotoPlace::SetPosition(t, _originPosition);
-    t->transform()->SetLocalRotation(_originAngle);
-    t->transform()->SetLocalScale(_originScale);
+    t->transform().SetLocalRotation(_originAngle);
+    t->transform().SetLocalScale(_originScale);
 }
 
 void NewPhotoBgControl::SetCharacterScreenPosZ() {
-    if (mCamera) _characterScreenPosZ = mCamera->WorldToScreenPoint(Target()->transform()->position()).z;
+    if (mCamera) _characterScreenPosZ = mCamera->WorldToScreenPoint(Target()->transform().position()).z;
 }
 
 void NewPhotoBgControl::OnResetCharacter() {
-    Target()->transform()->SetLocalEulerAngles({0, _oriRotateValue, 0});
-    Target()->transform()->SetLocalPosition({0, 0.36f, _oriDepthValue});
+    Target()->transform().SetLocalEulerAngles({0, _oriRotateValue, 0});
+    Target()->transform().SetLocalPosition({0, 0.36f, _oriDepthValue});
     SetCharacterScreenPosZ();
 }
 
@@ -199,7 +199,7 @@ platform::GameObject* NewPhotoCharacterControl::Target() { return characterRoot 
 
 void NewPhotoCharacterControl::Awake() {
     if (!characterRoot) characterRoot = gameObject();
-    _currentlocalScale = Target()->transform()->localScale();
+    _currentlocalScale = Target()->transform().localScale();
     SetOrigin();
 }
 
@@ -232,7 +232,7 @@ void NewPhotoCharacterControl::OnDestroy() {
 void NewPhotoCharacterControl::On_Pinch(const Gesture& gesture) {
     QFrame::Log::Info("On_Pinch {0}", gesture.fingerIndex);
     if (!characterCanMove) return;
-    platform::Transform* t = Target()->transform();
+    platform::Transform* t = &Target()->transform();
     const float s = PinchedScale(t, gesture.deltaPinch, initScale, scaleSpeed, minScale);
     t->SetLocalScale({s, s, s});
     _currentlocalScale = {s, s, s};
@@ -242,7 +242,7 @@ void NewPhotoCharacterControl::On_Twist(const Gesture& gesture) {
     if (!characterCanMove) return;
     const float a = gesture.twistAngle * rotateSpeed;
     _rotationOffsetY += a;
-    Target()->transform()->Rotate({0, 0, a});
+    Target()->transform().Rotate({0, 0, a});
 }
 
 void NewPhotoCharacterControl::On_TouchStart(const Gesture& gesture) {
@@ -271,20 +271,20 @@ void NewPhotoCharacterControl::SetOrigin() {
     platform::GameObject* t = Target();
     if (!t) return;
     _originPosition = NewPhotoPlace::Position(t);
-    _originAngle = t->transform()->localRotation();
-    _originScale = t->transform()->localScale();
+    _originAngle = t->transform().localRotation();
+    _originScale = t->transform().localScale();
 }
 
 void NewPhotoCharacterControl::ResetOrigin() {
     platform::GameObject* t = Target();
     if (!t) return;
     NewPhotoPlace::SetPosition(t, _originPosition);
-    t->transform()->SetLocalRotation(_originAngle);
-    t->transform()->SetLocalScale(_originScale);
+    t->transform().SetLocalRotation(_originAngle);
+    t->transform().SetLocalScale(_originScale);
 }
 
 void NewPhotoCharacterControl::SetCharacterScreenPosZ() {
-    if (mCamera) _characterScreenPosZ = mCamera->WorldToScreenPoint(Target()->transform()->position()).z;
+    if (mCamera) _characterScreenPosZ = mCamera->WorldToScreenPoint(Target()->transform().position()).z;
 }
 
 void NewPhotoCharacterControl::Register() {
