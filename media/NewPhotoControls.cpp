@@ -138,9 +138,7 @@ void NewPhotoBgControl::Update() {
     if (p.down && !wasDown) {
         QFrame::Log::Error(std::string("bgCanMove canmove") + TrueFalse(bgCanMove));
         SetCharacterScreenPosZ();
-        const bool overUi = p.fingers == 1 && (platform::Input::touchCount() > 0
-                                                   ? QFrame::ClickIsOverUI::Instance()->IsPointerOverUIObject(p.fingerId)
-                                                   : QFrame::ClickIsOverUI::Instance()->IsPointerOverUIObject(p.position));
+        const bool overUi = p.fingers == 1 && QFrame::ClickIsOverUI::Instance()->IsPointerOverUIObject(p.position);
         if (overUi) {
             isDragging = false;
             return;
