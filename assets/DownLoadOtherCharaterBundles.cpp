@@ -73,6 +73,7 @@ void DownLoadOtherCharaterBundles::Run(const Dictionary* otherDictionary, Handle
     if (Help::GetBodyABSaveFolder().empty()) {
         // No bundle folder (logged): no part can be on the device or saved, so the run fails.
         HomeNative::_unityDownloadDataStatus("failure");
+        callFailed.Invoke(++nextCall_);
         return;
     }
 
@@ -178,7 +179,13 @@ void DownLoadOtherCharaterBundles::AssetBunldeDownLoadResult(const DownloadResul
         return;
     }
     // The pack is not there: every call waiting for it ends without a callback.
-    calls_.remove_if([&](const Call& c) { return c.waiting.contains(saveName); });
+    std::vector<int> failed;
+    calls_.remove_if([&](const Call& c) {
+        if (!c.waiting.contains(saveName)) return false;
+        failed.push_back(c.id);
+        return true;
+    });
+    for (int id : failed) callFailed.Invoke(id);
     if (!resultDic.Has(Help::RESULT)) {
         HomeNative::_unityDownloadDataStatus("failure");
         return;
@@ -218,7 +225,10 @@ void DownLoadOtherCharaterBundles::NetWorkChange(int index) {
     if (index != 0) return;
     if (sInstance) {
         // The cancelled transfers deliver nothing: their calls can never complete.
+        std::vector<int> failed;
+        for (const Call& c : sInstance->calls_) failed.push_back(c.id);
         sInstance->calls_.clear();
+        for (int id : failed) callFailed.Invoke(id);
         sInstance->inFlight_.clear();
     }
     Help::DebugLog("DownLoadOtherCharaterBundles::NetWorkChange no network");

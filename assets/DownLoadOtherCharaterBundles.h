@@ -42,6 +42,11 @@ public:
     float DownLoadProgess = 0;
     // May be subscribed to; nothing raises it.
     static inline platform::Event<const Dictionary&> otherAssetBundleDownLoad;
+    // Raised with the id of a call that ends without its callback (a pack failed, the network went, there
+    // is no bundle folder), so a caller waiting for several calls can give up on one.
+    static inline platform::Event<int> callFailed;
+    // The id of the latest call (0 before any); read it right after starting a call.
+    int lastCallId() const { return nextCall_; }
 
     // Stores the callback, reads the profile file through Help::JsonCheck (a missing or empty file gives the
     // defaults of the current sex) and runs DownLoadOrCopyAssetBundle on it.

@@ -19,6 +19,7 @@
 #include "content/PeripheryContent.h"
 #include "content/BodyContent.h"
 #include "content/Catalogue.h"
+#include "content/NewPhotoContent.h"
 #include "content/Output.h"
 #include "content/Parts.h"
 #include "frame/Help.h"
@@ -368,6 +369,7 @@ int main(int argc, char** argv) {
 
     // The body-tracking scene: the rig, its stage and effects, the guide and the body recording.
     c.errors += WriteBodyContent(c.content, c.resources);
+    if (std::string why; !WriteNewPhotoContent(c.content, c.resources, &why)) Fail(c, why);
 
     // Default icons that ship with the app.
     Write(c, c.resources / "Icons" / "female_defaultIcon.png", PaintIcon({"female", "suit", "", glm::vec4(0.9f, 0.9f, 0.9f, 1), glm::vec4(0.8f, 0.8f, 0.8f, 1), 0}));

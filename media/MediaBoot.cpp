@@ -8,6 +8,9 @@
 #include "media/FilmRePlayCam.h"
 #include "media/GifGenerator.h"
 #include "media/ImageTaker.h"
+#include "media/FilterPresets.h"
+#include "media/NewPhoto.h"
+#include "media/NewPhotoControls.h"
 #include "media/RecordComponent.h"
 #include "media/ReplayCamComponent.h"
 #include "media/Scenario.h"
@@ -56,6 +59,11 @@ void Register() {
     RecordComponent::Register();
     ARReplayCam::Register();
     FilmRePlayCam::Register();
+    NewPhotoBgControl::Register();
+    NewPhotoCharacterControl::Register();
+    NewPhotoComponent::Register();
+    NewPhoto::Register();
+    EffectController::Register();
     FillImageTakerSeam();
 }
 

@@ -167,6 +167,13 @@ void Gestures::Process() {
     const int countBefore = static_cast<int>(down.size() + lifted.size());
     const int countNow = static_cast<int>(down.size());
 
+    // Per-finger touches: new fingers start, the others are held, lifted ones end.
+    for (const Finger& f : down) {
+        const bool isNew = std::none_of(s.fingers.begin(), s.fingers.end(), [&](const Finger& o) { return o.id == f.id; });
+        (isNew ? On_TouchStart : On_TouchDown).Invoke(Make(f.pos, f.pos - f.last, countNow, f.id));
+    }
+    for (const Finger& f : lifted) On_TouchUp.Invoke(Make(f.pos, f.pos - f.last, countBefore, f.id));
+
     // One finger: drag start, then steps.
     if (!s.drag.active && down.size() == 1 && lifted.empty()) {
         Finger& f = down[0];

@@ -16,6 +16,9 @@
 //   twist        two fingers whose line turned kTwistStartDegrees since the second went down: then On_Twist
 //                in each frame it turns, twistAngle = degrees since the last event (positive anticlockwise
 //                on screen)
+//   touches    per finger, before the gestures of the step: On_TouchStart in the step a finger goes down,
+//                On_TouchDown in every later step it stays down (moved or not), On_TouchUp in the step it
+//                lifts; fingerIndex is that finger, touchCount the fingers down (for the lift: before it)
 // When a finger lifts, the fingers still down start afresh from where they are (no drag, tap or
 // two-finger gesture carries over). `pickedObject` is the object of the nearest collider under `position`,
 // by a ray from the main camera (Camera::main()); empty without a main camera or a hit.
@@ -59,6 +62,9 @@ public:
     static void SetPinchEnabled(bool on);
     static bool twistEnabled();
     static bool pinchEnabled();
+    static inline Event<const Gesture&> On_TouchStart;
+    static inline Event<const Gesture&> On_TouchDown;
+    static inline Event<const Gesture&> On_TouchUp;
 
     // Installs the per-frame step for this boot (again after a new boot). Safe to call again.
     static void Enable();

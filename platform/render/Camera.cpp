@@ -9,6 +9,7 @@
 #include "platform/Engine.h"
 #include "platform/TypeRegistry.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/CameraFilters.h"
 #include "platform/render/PostProcessing.h"
 #include "platform/render/RenderDevice.h"
 #include "platform/render/SceneDraws.h"
@@ -117,6 +118,7 @@ bool Camera::Render() {
     if (auto* post = GetComponent<PostProcessingBehaviour>(); post && post->enabled() && post->profile)
         post->Apply(targetTexture ? *targetTexture : RenderTexture::screen());
     DrawCanvases(this);
+    CameraFilter::RunChain(*this, targetTexture ? *targetTexture : RenderTexture::screen());
     if (!targetTexture && !OverlayDeferred()) DrawCanvases(nullptr);
     return true;
 }
@@ -204,6 +206,7 @@ void RegisterRenderTypes() {
         .Field("usePhysicalProperties", &Camera::usePhysicalProperties)
         .Field("targetTexture", &Camera::targetTexture);
     RegisterPostProcessingTypes();
+    RegisterCameraFilterTypes();
     static const int sceneCollector = Graphics::AddDrawCollector(CollectSceneDraws);
     (void)sceneCollector;
     if (!ShaderRegistry::Find("Tavemo/Body")) RegisterBuiltInShaders();

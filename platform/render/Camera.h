@@ -3,7 +3,8 @@
 //
 // A camera looks down its object's +z (forward) with +y up. `Render()` draws the scene now into
 // `targetTexture` (null: the screen), runs the post-processing component of its object when there is one,
-// and leaves the picture there. Enabled cameras without a target also draw every frame, in depth order,
+// draws its camera canvases, then runs the camera filters of its object (CameraFilters.h), and leaves the
+// picture there. Enabled cameras without a target also draw every frame, in depth order,
 // in the frame loop's render phase.
 //
 // What is drawn: the items of every registered draw collector (the scene's mesh renderers register one),

@@ -167,6 +167,7 @@ void Visit(Transform* t, bool isRoot, float pixelScale, std::vector<UiQuad>& out
     if (auto* rt = go->GetComponent<ui::RectTransform>()) {
         const Rect r = rt->ScreenRect();
         if (r.width > 0 && r.height > 0) {
+            const size_t first = out.size();
             for (ui::Graphic* g : go->GetComponents<ui::Graphic>()) {
                 if (!g->enabled()) continue;
                 if (auto* img = dynamic_cast<ui::Image*>(g)) AddImage(*img, r, std::fabs(rt->LocalToScreen().scale.x), out);
@@ -176,6 +177,14 @@ void Visit(Transform* t, bool isRoot, float pixelScale, std::vector<UiQuad>& out
                                    raw->renderTexture});
                 else if (auto* text = dynamic_cast<ui::Text*>(g))
                     AddText(*text, r, pixelScale, std::fabs(rt->LocalToScreen().scale.y), out);
+            }
+            if (const float turn = t->localEulerAngles().z; std::fabs(turn) > 1e-4f && std::fabs(turn - 360) > 1e-4f) {
+                const Vector2 pivot = rt->LocalToScreen().offset;
+                for (size_t i = first; i < out.size(); ++i) {
+                    out[i].rotation = turn;
+                    out[i].pivotX = pivot.x;
+                    out[i].pivotY = pivot.y;
+                }
             }
         }
     }
@@ -256,6 +265,11 @@ int DrawCanvases(const Camera* camera) {
         // Later quads sit nearer, so the far-to-near order of transparent draws is the hierarchy order.
         d.model = glm::scale(glm::translate(glm::mat4(1), glm::vec3(q.x, q.y, -(n - static_cast<float>(i)))),
                              glm::vec3(q.width, q.height, 1));
+        if (q.rotation != 0) {
+            const glm::vec3 pivot(q.pivotX, q.pivotY, 0);
+            d.model = glm::translate(glm::mat4(1), pivot) * glm::rotate(glm::mat4(1), glm::radians(q.rotation), glm::vec3(0, 0, 1)) *
+                      glm::translate(glm::mat4(1), -pivot) * d.model;
+        }
         items.push_back(std::move(d));
     }
     RenderView view;

@@ -22,6 +22,10 @@ struct UiQuad {
     glm::vec4 uvRect{0, 0, 1, 1};
     glm::vec4 color{1};
     std::shared_ptr<RenderTexture> renderTexture;  // drawn in place of `texture` once rendered
+    // Turn about (pivotX, pivotY), degrees anticlockwise: the graphic's own local rotation about z (a
+    // parent's turn is not carried over to its children).
+    float rotation = 0;
+    float pivotX = 0, pivotY = 0;
 };
 
 // The quads of the canvases `camera` draws (null: the overlay ones), in drawing order. `pixelScale` is

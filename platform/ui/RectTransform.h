@@ -8,7 +8,8 @@
 //   pivot      = box corner + box size * pivot + anchoredPosition.
 // A root canvas (a Canvas with no Canvas above it) covers the screen: its rect is the screen size divided by
 // the scale factor, centred on its pivot. Screen positions are pixels with (0, 0) at the bottom-left corner.
-// The Transform's local scale (x, y) scales a rect about its pivot; rotation is not used by the UI.
+// The Transform's local scale (x, y) scales a rect about its pivot; its local turn about z turns the drawn
+// graphic about its pivot (hit tests and children ignore it).
 #include <vector>
 
 #include "platform/Object.h"

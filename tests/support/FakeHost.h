@@ -77,6 +77,8 @@ private:
     static void Text2(const char* a, const char* b) { Record({N.text, {a ? a : "", b ? b : ""}}); }
     template <Name N>
     static void None() { Record({N.text, {}}); }
+    template <Name N>
+    static void Int1(int v) { Record({N.text, {std::to_string(v)}}); }
 
     static void* Lookup(const char* name) {
         static const std::map<std::string, void*> table = {
@@ -112,6 +114,8 @@ private:
             {"_margeGifFromNativeReceived", reinterpret_cast<void*>(&Text1<"_margeGifFromNativeReceived">)},
             {"_margeGifFromNativeError", reinterpret_cast<void*>(&Text1<"_margeGifFromNativeError">)},
             {"_unityReloadData", reinterpret_cast<void*>(&Text1<"_unityReloadData">)},
+            {"_unityLoadNewPhotoDone", reinterpret_cast<void*>(&Int1<"_unityLoadNewPhotoDone">)},
+            {"_unityNewPhotoSaveDone", reinterpret_cast<void*>(&Text1<"_unityNewPhotoSaveDone">)},
             {"_unityScenarioName", reinterpret_cast<void*>(&Text1<"_unityScenarioName">)},
             {"_unityAvatatPath", reinterpret_cast<void*>(&Text1<"_unityAvatatPath">)},
             {"_unityDialogCallback", reinterpret_cast<void*>(&Text1<"_unityDialogCallback">)},
