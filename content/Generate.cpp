@@ -19,6 +19,7 @@
 #include "content/Catalogue.h"
 #include "content/Output.h"
 #include "content/Parts.h"
+#include "content/PhotoBoothContent.h"
 #include "frame/Help.h"
 #include "platform/assets/Gltf.h"
 #include "platform/assets/Shader.h"
@@ -438,6 +439,8 @@ int main(int argc, char** argv) {
         std::string why;
         if (!WriteText(c.content / "profiles" / "old" / "Character Profile.json", old.dump() + "\n", &why)) Fail(c, why);
     }
+
+    if (std::string why; !WritePhotoBoothContent(c.content, c.resources, &why)) Fail(c, "photo booth: " + why);
 
     if (c.errors) {
         std::fprintf(stderr, "tavimo_content_gen: %d errors\n", c.errors);

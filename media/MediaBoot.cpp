@@ -3,14 +3,18 @@
 #include "avatar/Character.h"
 #include "avatar/CharacterAnimationPlayer.h"
 #include "avatar/InitAssembleCharacter.h"
+#include "frame/InitPhotoBooCamereRect.h"
 #include "media/ARReplayCam.h"
 #include "media/CameraRecorder.h"
 #include "media/FilmRePlayCam.h"
 #include "media/GifGenerator.h"
 #include "media/ImageTaker.h"
+#include "media/PhotoBoothComponent.h"
 #include "media/RecordComponent.h"
+#include "media/RenderNeedTexture.h"
 #include "media/ReplayCamComponent.h"
 #include "media/Scenario.h"
+#include "media/StickerOpreation.h"
 
 namespace MediaBoot {
 
@@ -56,6 +60,13 @@ void Register() {
     RecordComponent::Register();
     ARReplayCam::Register();
     FilmRePlayCam::Register();
+    InitPhotoBooCamereRect::Register();
+    PhotoBooth::StickerOpreation::Register();
+    PhotoBooth::PhotoBoothComponent::Register();
+    PhotoBooth::CharacterControl::Register();
+    PhotoBooth::StartPhotoBooth::Register();
+    PhotoBooth::RenderPhotoBoothTexture::Register();
+    PhotoBooth::RenderNeedTexture::Register();
     FillImageTakerSeam();
 }
 

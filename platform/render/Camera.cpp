@@ -201,7 +201,8 @@ void RegisterRenderTypes() {
         .Field("backgroundColor", &Camera::backgroundColor)
         .Field("cullingMask", &Camera::cullingMask)
         .Field("usePhysicalProperties", &Camera::usePhysicalProperties)
-        .Field("targetTexture", &Camera::targetTexture);
+        .Field("targetTexture", &Camera::targetTexture)
+        .Field("canvasArea", &Camera::canvasArea);
     RegisterPostProcessingTypes();
     static const int sceneCollector = Graphics::AddDrawCollector(CollectSceneDraws);
     (void)sceneCollector;
