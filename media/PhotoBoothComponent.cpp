@@ -717,7 +717,11 @@ void CharacterControl::Register() {
 
 // ---- the editor's starter
 
-void StartPhotoBooth::Start() { CreatEditerPhotoBooth(); }
+void StartPhotoBooth::Start() {
+    // Fingers on the booth's stickers reach them as pointer events.
+    if (!platform::ui::EventSystem::inputModuleEnabled()) platform::ui::EventSystem::EnableInputModule();
+    CreatEditerPhotoBooth();
+}
 
 void StartPhotoBooth::CreatEditerPhotoBooth() {
     if (GameObject* previous = lastCreatPhotoBoothGameObject.get()) {

@@ -81,6 +81,11 @@ TEST_F(ArDemoTest, TrackedLostScenarioAndTheRecordingReachTheHost) {
     bool inAr = false;
     for (const std::string& line : Lines(out)) {
         if (line.rfind("script: ar:", 0) == 0) inAr = true;
+        // The next road's first line ("script: <road>: ...") ends this one.
+        else if (inAr && line.rfind("script: ", 0) == 0) {
+            const size_t space = line.find(' ', 8);
+            if (space != std::string::npos && line[space - 1] == ':') break;
+        }
         if (!inAr || line.rfind("host: ", 0) != 0) continue;
         if (line.find("_loadScene") != std::string::npos || line.find("_getWaterMaskStatus") != std::string::npos ||
             line.find("_switchFlashLights") != std::string::npos || line.find("_unityScenarioName") != std::string::npos)
