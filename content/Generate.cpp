@@ -22,6 +22,7 @@
 #include "content/NewPhotoContent.h"
 #include "content/Output.h"
 #include "content/Parts.h"
+#include "content/PhotoBoothContent.h"
 #include "frame/Help.h"
 #include "platform/assets/Gltf.h"
 #include "platform/assets/Shader.h"
@@ -452,6 +453,7 @@ int main(int argc, char** argv) {
     }
 
     if (std::string why; !WriteManifestContent(c.content, c.baseUrl, &why)) Fail(c, why);
+    if (std::string why; !WritePhotoBoothContent(c.content, c.resources, &why)) Fail(c, "photo booth: " + why);
 
     if (c.errors) {
         std::fprintf(stderr, "tavimo_content_gen: %d errors\n", c.errors);

@@ -3,6 +3,7 @@
 #include "avatar/Character.h"
 #include "avatar/CharacterAnimationPlayer.h"
 #include "avatar/InitAssembleCharacter.h"
+#include "frame/InitPhotoBooCamereRect.h"
 #include "media/ARReplayCam.h"
 #include "media/CameraRecorder.h"
 #include "media/FilmRePlayCam.h"
@@ -11,9 +12,12 @@
 #include "media/FilterPresets.h"
 #include "media/NewPhoto.h"
 #include "media/NewPhotoControls.h"
+#include "media/PhotoBoothComponent.h"
 #include "media/RecordComponent.h"
+#include "media/RenderNeedTexture.h"
 #include "media/ReplayCamComponent.h"
 #include "media/Scenario.h"
+#include "media/StickerOpreation.h"
 
 namespace MediaBoot {
 
@@ -64,6 +68,13 @@ void Register() {
     NewPhotoComponent::Register();
     NewPhoto::Register();
     EffectController::Register();
+    InitPhotoBooCamereRect::Register();
+    PhotoBooth::StickerOpreation::Register();
+    PhotoBooth::PhotoBoothComponent::Register();
+    PhotoBooth::CharacterControl::Register();
+    PhotoBooth::StartPhotoBooth::Register();
+    PhotoBooth::RenderPhotoBoothTexture::Register();
+    PhotoBooth::RenderNeedTexture::Register();
     FillImageTakerSeam();
 }
 

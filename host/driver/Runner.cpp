@@ -11,7 +11,9 @@
 #include <sstream>
 #include <thread>
 
+#include "frame/FileUtility.h"
 #include "frame/Help.h"
+#include "host/driver/BoothFile.h"
 #include "platform/App.h"
 #include "platform/Settings.h"
 
@@ -150,6 +152,20 @@ void Runner::Do(const Step& step, const Script& script) {
         if (!target_.IsActive(path)) throw RunError("script step " + std::to_string(step.number) + ": no active object " + path);
         if (!target_.Drag(path, d->byX, d->byY, d->frames))
             throw RunError("script step " + std::to_string(step.number) + ": nothing took the drag on " + path);
+    } else if (const FillBooth* f = std::get_if<FillBooth>(&c)) {
+        const std::string from = Expand(f->from, vars);
+        const fs::path to = OutputFile(Expand(f->to, vars));
+        const std::string text = Utils::FileUtility::ReadText(from);
+        if (text.empty()) throw RunError("script step " + std::to_string(step.number) + ": fillBoothFile: no booth file " + from);
+        FilledBoothFile filled;
+        try {
+            filled = FillBoothFile(text, Expand(f->folder, vars));
+        } catch (const std::runtime_error& e) {
+            throw RunError("script step " + std::to_string(step.number) + ": fillBoothFile: " + e.what());
+        }
+        if (!Utils::FileUtility::WriteText(to.string(), filled.text))
+            throw RunError("script step " + std::to_string(step.number) + ": fillBoothFile: cannot write " + to.string());
+        std::cout << "script: booth file " << fs::absolute(to).string() << " (" << filled.paths << " paths filled)" << std::endl;
     } else if (const RemoveFile* r = std::get_if<RemoveFile>(&c)) {
         RemoveFileStep(Expand(r->path, vars), step.number);
     } else if (const SetToggle* t = std::get_if<SetToggle>(&c)) {

@@ -65,7 +65,7 @@ Command ParseCommand(const json& item, int step) {
                                       "tap",       "setToggle",  "waitObject", "waitToggle",     "reachability",
                                       "saveLoop",  "touchTap",   "touchDrag",  "pinch",          "twist",
                                       "screenSize", "captureScreen", "trackingTimeline", "microphoneFile",
-                                      "removeFile", "drag"};
+                                      "removeFile", "drag", "fillBoothFile"};
     std::string command;
     for (const auto& [key, value] : item.items()) {
         for (const char* known : kCommands) {
@@ -181,6 +181,19 @@ Command ParseCommand(const json& item, int step) {
     if (command == "tap") {
         allowOnly({});
         return Tap{pathOf()};
+    }
+    if (command == "fillBoothFile") {
+        allowOnly({});
+        if (!v.is_object()) Fail(step, "fillBoothFile takes {\"from\", \"to\", \"folder\"}");
+        FillBooth f;
+        for (const auto& [key, value] : v.items()) {
+            if (key == "from") f.from = Checked(TextOf(value, step, "fillBoothFile's from"), step);
+            else if (key == "to") f.to = Checked(TextOf(value, step, "fillBoothFile's to"), step);
+            else if (key == "folder") f.folder = Checked(TextOf(value, step, "fillBoothFile's folder"), step);
+            else Fail(step, "unknown key \"" + key + "\" in fillBoothFile");
+        }
+        if (f.from.empty() || f.to.empty() || f.folder.empty()) Fail(step, "fillBoothFile needs \"from\", \"to\" and \"folder\"");
+        return f;
     }
     if (command == "removeFile") {
         allowOnly({});
@@ -459,6 +472,7 @@ std::string Describe(const Command& command) {
         std::string operator()(const TrackingTimeline& t) const { return "trackingTimeline " + quote(t.file); }
         std::string operator()(const MicrophoneFile& m) const { return "microphoneFile " + quote(m.file); }
         std::string operator()(const RemoveFile& r) const { return "removeFile " + quote(r.path); }
+        std::string operator()(const FillBooth& f) const { return "fillBoothFile " + quote(f.from); }
         std::string operator()(const DragPath& d) const {
             std::ostringstream o;
             o << "drag " << quote(d.path) << " by [" << d.byX << ", " << d.byY << "] in " << d.frames << " moves";

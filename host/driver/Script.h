@@ -70,6 +70,12 @@
 //                                         starts, so give it before the AR scene loads)
 //   {"microphoneFile": "${content}/ar/microphone.wav"}
 //                                         the WAV the microphone stand-in records from ("" for silence)
+//   {"fillBoothFile": {"from": "${persistent}/photoBoothConfig.json", "to": "booth_filled.json",
+//                      "folder": "${content}/photobooth"}}
+//                                         as the host app does before a full booth render: the saved booth file
+//                                         with every resource's local path filled in (emoji/<res>, pose/<res>,
+//                                         sticker/<res>.png, background/<res>.png of `folder`), written to `to`
+//                                         (relative to ${output}); fails on a name that has no file there
 //   {"include": "roads/myhome.json"}      the steps of another script (relative to this script's folder), in
 //                                         place, as if written here; relative paths inside it stay relative to
 //                                         the top script's folder. Includes nest at most 8 deep.
@@ -178,10 +184,13 @@ struct TrackingTimeline {
 struct MicrophoneFile {
     std::string file;
 };
+struct FillBooth {
+    std::string from, to, folder;
+};
 
 using Command = std::variant<Send, Frames, Seconds, WaitCall, Tree, PutFile, Print, HostConfig, DefaultBundles, RenderUser,
                              Tap, SetToggle, WaitObject, WaitToggle, Reachability, SaveLoop, Gesture, ScreenSize,
-                             CaptureScreen, TrackingTimeline, MicrophoneFile, RemoveFile, DragPath>;
+                             CaptureScreen, TrackingTimeline, MicrophoneFile, RemoveFile, DragPath, FillBooth>;
 
 struct Step {
     int number = 0;  // 1-based, for messages

@@ -204,7 +204,8 @@ void RegisterRenderTypes() {
         .Field("backgroundColor", &Camera::backgroundColor)
         .Field("cullingMask", &Camera::cullingMask)
         .Field("usePhysicalProperties", &Camera::usePhysicalProperties)
-        .Field("targetTexture", &Camera::targetTexture);
+        .Field("targetTexture", &Camera::targetTexture)
+        .Field("canvasArea", &Camera::canvasArea);
     RegisterPostProcessingTypes();
     RegisterCameraFilterTypes();
     static const int sceneCollector = Graphics::AddDrawCollector(CollectSceneDraws);

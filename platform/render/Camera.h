@@ -35,6 +35,10 @@ public:
     int cullingMask = -1;          // bit per layer
     bool usePhysicalProperties = false;  // kept for content; this renderer has no physical-camera model
     std::shared_ptr<RenderTexture> targetTexture;
+    // The part of the screen (pixels, bottom-left origin) that the canvases this camera draws map onto its
+    // viewport; an empty one is the whole screen. A render of one screen area (a square picture cut from a
+    // tall screen) sets it.
+    Rect canvasArea{};
 
     // Renders now. False (and nothing drawn) without a render device or when the object is destroyed.
     bool Render();

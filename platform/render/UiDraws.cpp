@@ -242,7 +242,9 @@ int DrawCanvases(const Camera* camera) {
     RenderTexture* target = camera ? camera->targetTexture.get() : nullptr;
     const RenderTexture& t = target ? *target : RenderTexture::screen();
     const Rect vr = camera ? camera->rect : Rect{0, 0, 1, 1};
-    const float pixelScale = static_cast<float>(t.height()) * std::clamp(vr.height, 0.0f, 1.0f) / sh;
+    const Rect area = camera && camera->canvasArea.width > 0 && camera->canvasArea.height > 0 ? camera->canvasArea
+                                                                                            : Rect{0, 0, sw, sh};
+    const float pixelScale = static_cast<float>(t.height()) * std::clamp(vr.height, 0.0f, 1.0f) / area.height;
     const std::vector<UiQuad> quads = CollectUiQuads(camera, pixelScale);
     for (auto it = u.texts.begin(); it != u.texts.end();)
         it = u.pass - it->second.lastUse > kTextCacheAge ? u.texts.erase(it) : std::next(it);
@@ -273,7 +275,7 @@ int DrawCanvases(const Camera* camera) {
         items.push_back(std::move(d));
     }
     RenderView view;
-    view.projection = glm::ortho(0.0f, sw, 0.0f, sh, 0.5f, n + 1.5f);
+    view.projection = glm::ortho(area.x, area.x + area.width, area.y, area.y + area.height, 0.5f, n + 1.5f);
     view.rect = {vr.x, vr.y, vr.width, vr.height};
     view.clearFlags = CameraClearFlags::Depth;
     if (!GpuRenderer::Render(view, target, items)) return 0;

@@ -3,6 +3,7 @@
 #include "platform/Resources.h"
 #include "platform/TypeRegistry.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/EventTrigger.h"
 
 namespace platform::ui {
 
@@ -113,6 +114,7 @@ void RegisterUiTypes() {
         .Field("onValueChanged", &Toggle::onValueChanged)
         .Method("SetIsOn", std::function<void(Toggle&, const std::string&)>([](Toggle& t, const std::string& a) { t.SetIsOn(ArgumentToBool(a)); }));
     InputField::Register();
+    EventTrigger::Register();
     TypeRegistry::Register<ToggleGroup>("ToggleGroup")
         .Field("allowSwitchOff", &ToggleGroup::allowSwitchOff)
         .Method("SetAllTogglesOff", std::function<void(ToggleGroup&, const std::string&)>([](ToggleGroup& g, const std::string&) { g.SetAllTogglesOff(); }));

@@ -128,6 +128,12 @@ private:
             {"_getWaterMaskStatus", reinterpret_cast<void*>(&Get<"_getWaterMaskStatus">)},
             {"_switchFlashLights", reinterpret_cast<void*>(&Text1<"_switchFlashLights">)},
             {"_unityVrFilmRecordDoneCallback", reinterpret_cast<void*>(&Text1<"_unityVrFilmRecordDoneCallback">)},
+            // The photo booth.
+            {"_getPhotoBoothOtherJson", reinterpret_cast<void*>(&Get<"_getPhotoBoothOtherJson">)},
+            {"_unitySenderPhotoBothJsonConfig", reinterpret_cast<void*>(&Text1<"_unitySenderPhotoBothJsonConfig">)},
+            {"_unityRenderResult", reinterpret_cast<void*>(&Text2<"_unityRenderResult">)},
+            {"_unityCanNotAddSticker", reinterpret_cast<void*>(&None<"_unityCanNotAddSticker">)},
+            {"_unityStopPhotoBoothRenderSucces", reinterpret_cast<void*>(&None<"_unityStopPhotoBoothRenderSucces">)},
         };
         auto it = table.find(name);
         return it == table.end() ? nullptr : it->second;
