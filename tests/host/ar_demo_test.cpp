@@ -81,6 +81,12 @@ TEST_F(ArDemoTest, TrackedLostScenarioAndTheRecordingReachTheHost) {
     bool inAr = false;
     for (const std::string& line : Lines(out)) {
         if (line.rfind("script: ar:", 0) == 0) inAr = true;
+        // The road ends where a later road's first line ("script: <road>: ...") begins.
+        const size_t colon = line.find(':', 8);
+        const size_t space = line.find(' ', 8);
+        if (inAr && line.rfind("script: ", 0) == 0 && line.rfind("script: ar:", 0) != 0 && colon != std::string::npos &&
+            (space == std::string::npos || colon < space))
+            break;
         if (!inAr || line.rfind("host: ", 0) != 0) continue;
         if (line.find("_loadScene") != std::string::npos || line.find("_getWaterMaskStatus") != std::string::npos ||
             line.find("_switchFlashLights") != std::string::npos || line.find("_unityScenarioName") != std::string::npos)

@@ -122,6 +122,11 @@ private:
             {"_getWaterMaskStatus", reinterpret_cast<void*>(&Get<"_getWaterMaskStatus">)},
             {"_switchFlashLights", reinterpret_cast<void*>(&Text1<"_switchFlashLights">)},
             {"_unityVrFilmRecordDoneCallback", reinterpret_cast<void*>(&Text1<"_unityVrFilmRecordDoneCallback">)},
+            // The My Home screen.
+            {"_getThemeStatus", reinterpret_cast<void*>(&Get<"_getThemeStatus">)},
+            {"_getAnimationPlayStatus", reinterpret_cast<void*>(&Get<"_getAnimationPlayStatus">)},
+            {"_getHomeActionPath", reinterpret_cast<void*>(&Get<"_getHomeActionPath">)},
+            {"_unityCharacterAnimationStatusCallback", reinterpret_cast<void*>(&Text1<"_unityCharacterAnimationStatusCallback">)},
         };
         auto it = table.find(name);
         return it == table.end() ? nullptr : it->second;
