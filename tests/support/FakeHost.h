@@ -134,6 +134,11 @@ private:
             {"_unityRenderResult", reinterpret_cast<void*>(&Text2<"_unityRenderResult">)},
             {"_unityCanNotAddSticker", reinterpret_cast<void*>(&None<"_unityCanNotAddSticker">)},
             {"_unityStopPhotoBoothRenderSucces", reinterpret_cast<void*>(&None<"_unityStopPhotoBoothRenderSucces">)},
+            // The My Home screen.
+            {"_getThemeStatus", reinterpret_cast<void*>(&Get<"_getThemeStatus">)},
+            {"_getAnimationPlayStatus", reinterpret_cast<void*>(&Get<"_getAnimationPlayStatus">)},
+            {"_getHomeActionPath", reinterpret_cast<void*>(&Get<"_getHomeActionPath">)},
+            {"_unityCharacterAnimationStatusCallback", reinterpret_cast<void*>(&Text1<"_unityCharacterAnimationStatusCallback">)},
         };
         auto it = table.find(name);
         return it == table.end() ? nullptr : it->second;
