@@ -17,6 +17,7 @@
 #include "avatar/AssetType.h"
 #include "content/ArContent.h"
 #include "content/Catalogue.h"
+#include "content/FilmContent.h"
 #include "content/Output.h"
 #include "content/Parts.h"
 #include "frame/Help.h"
@@ -357,6 +358,11 @@ int main(int argc, char** argv) {
             {"accelerometer", json::array({{{"at", 0}, {"acceleration", {0, -0.7, -0.7}}},
                                            {{"at", 6}, {"acceleration", {0, -1, 0}}}})}};
         WriteJson(c, c.content / "ar" / "instant.json", instant);
+    }
+
+    {
+        std::string why;
+        if (!WriteFilmContent(c.content, &why)) Fail(c, "film: " + why);
     }
 
     // Default icons that ship with the app.
