@@ -22,7 +22,8 @@ struct RoleSpot {
     float x;
     int motion;
 };
-constexpr RoleSpot kRoles[] = {{"1", -0.45f, 1}, {"2", 0.45f, 2}};
+// The camera looks along -z, so role 1 at +x stands on the left of the picture.
+constexpr RoleSpot kRoles[] = {{"1", 0.4f, 1}, {"2", -0.4f, 2}};
 constexpr const char* kAim = "dance";
 constexpr float kRoleClipSeconds = 2.0f;
 
@@ -75,7 +76,7 @@ platform::Model BuildFilmStage(const std::string& name) {
     const int root = m.AddNode(name);
 
     ShapeBuilder floor(name + "_floor");
-    floor.Tube(0, {0, -0.02f, 0}, {0, 0, 0}, {1.7f, 1.1f}, {1.7f, 1.1f}, 0, 0, 32, 1);
+    floor.Tube(0, {0, -0.02f, 0}, {0, 0, 0}, {3.2f, 2.8f}, {3.2f, 2.8f}, 0, 0, 40, 1);
     MeshNode(m, "Floor", root, floor, Flat(name + "_floor", Rgb(196, 150, 108)));
     ShapeBuilder backdrop(name + "_backdrop");
     backdrop.Box(0, {0, 1.5f, -1.3f}, {2.6f, 1.6f, 0.05f}, 0);
@@ -94,8 +95,8 @@ platform::Model BuildFilmStage(const std::string& name) {
     MeshNode(m, "Lights", ring, lanterns, Flat(name + "_lanterns", Rgb(255, 236, 120)));
 
     const int cam = m.AddNode("FilmCamera", root);
-    const glm::quat look = glm::angleAxis(glm::radians(180.0f), glm::vec3(0, 1, 0)) * glm::angleAxis(glm::radians(6.0f), glm::vec3(1, 0, 0));
-    m.nodes[static_cast<size_t>(cam)].position = {0, 1.05f, 4.2f};
+    const glm::quat look = glm::angleAxis(glm::radians(180.0f), glm::vec3(0, 1, 0)) * glm::angleAxis(glm::radians(4.5f), glm::vec3(1, 0, 0));
+    m.nodes[static_cast<size_t>(cam)].position = {0, 1.0f, 4.6f};
     m.nodes[static_cast<size_t>(cam)].rotation = look;
     c.Add(cam, "Camera", {{"clearFlags", "SolidColor"}, {"backgroundColor", {0.55, 0.75, 0.95, 1}}, {"fieldOfView", 40},
                           {"nearClipPlane", 0.1}, {"farClipPlane", 50}, {"depth", 0}, {"usePhysicalProperties", true}});
@@ -108,7 +109,7 @@ platform::Model BuildFilmStage(const std::string& name) {
     platform::TransformCurve dolly;
     dolly.path = m.NodePath(cam);
     dolly.times = {0, kSampleFilmSeconds / 2, kSampleFilmSeconds};
-    dolly.values = {{0, 1.05f, 4.2f, 0}, {0.35f, 1.1f, 3.3f, 0}, {0, 1.05f, 4.2f, 0}};
+    dolly.values = {{0, 1.0f, 4.6f, 0}, {0.15f, 1.0f, 4.0f, 0}, {0, 1.0f, 4.6f, 0}};
     timeline->transformCurves.push_back(dolly);
     platform::TransformCurve spin;
     spin.path = m.NodePath(ring);

@@ -5,6 +5,7 @@
 #include "avatar/InitAssembleCharacter.h"
 #include "media/ARReplayCam.h"
 #include "media/CameraRecorder.h"
+#include "media/FilmComponent.h"
 #include "media/FilmRePlayCam.h"
 #include "media/GifGenerator.h"
 #include "media/ImageTaker.h"
@@ -56,6 +57,7 @@ void Register() {
     RecordComponent::Register();
     ARReplayCam::Register();
     FilmRePlayCam::Register();
+    TavimoFilm::FilmComponent::Register();
     FillImageTakerSeam();
 }
 

@@ -81,6 +81,8 @@ TEST_F(ArDemoTest, TrackedLostScenarioAndTheRecordingReachTheHost) {
     bool inAr = false;
     for (const std::string& line : Lines(out)) {
         if (line.rfind("script: ar:", 0) == 0) inAr = true;
+        // The AR road ends with its last line; the roads after it are theirs.
+        if (line.rfind("script: ar: the recording reached the host", 0) == 0) break;
         if (!inAr || line.rfind("host: ", 0) != 0) continue;
         if (line.find("_loadScene") != std::string::npos || line.find("_getWaterMaskStatus") != std::string::npos ||
             line.find("_switchFlashLights") != std::string::npos || line.find("_unityScenarioName") != std::string::npos)

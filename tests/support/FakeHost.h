@@ -122,6 +122,9 @@ private:
             {"_getWaterMaskStatus", reinterpret_cast<void*>(&Get<"_getWaterMaskStatus">)},
             {"_switchFlashLights", reinterpret_cast<void*>(&Text1<"_switchFlashLights">)},
             {"_unityVrFilmRecordDoneCallback", reinterpret_cast<void*>(&Text1<"_unityVrFilmRecordDoneCallback">)},
+            // Films.
+            {"_getFilmPath", reinterpret_cast<void*>(&Get<"_getFilmPath">)},
+            {"_unityFilmAllCharaterLoadDoneCallback", reinterpret_cast<void*>(&None<"_unityFilmAllCharaterLoadDoneCallback">)},
         };
         auto it = table.find(name);
         return it == table.end() ? nullptr : it->second;
