@@ -21,6 +21,7 @@
 #include "content/Catalogue.h"
 #include "content/NewPhotoContent.h"
 #include "content/MyHomeContent.h"
+#include "content/FilmContent.h"
 #include "content/Output.h"
 #include "content/Parts.h"
 #include "content/PhotoBoothContent.h"
@@ -378,6 +379,9 @@ int main(int argc, char** argv) {
         std::vector<std::string> errors;
         WriteMyHomeContent(c.content, c.resources, errors);
         for (const auto& e : errors) Fail(c, e);
+    {
+        std::string why;
+        if (!WriteFilmContent(c.content, &why)) Fail(c, "film: " + why);
     }
 
     // Default icons that ship with the app.

@@ -18,7 +18,7 @@ const std::vector<std::string>& Home::SceneNames() {
                                                    SCENE_AR_MULTI,   SCENE_AR_MULTI_ARKIT, SCENE_SEX_SEL,
                                                    SCENE_CHAR_SETUP, SCENE_TEST_AR_SINGLE, SCENE_TEST_AR_MULTI,
                                                    SCENE_AR_WIKITUBE, SCENE_PROFILE,
-                                                   SCENE_BODY_TRACKING, SCENE_NEW_PHOTO, SCENE_PHOTO_BOOTH, SCENE_MY_HOME};
+                                                   SCENE_BODY_TRACKING, SCENE_NEW_PHOTO, SCENE_PHOTO_BOOTH, SCENE_MY_HOME, SCENE_FILM};
     return names;
 }
 

@@ -32,6 +32,7 @@ public:
     static constexpr const char* SCENE_NEW_PHOTO = "New Photo";
     static constexpr const char* SCENE_PHOTO_BOOTH = "Photo Booth";
     static constexpr const char* SCENE_MY_HOME = "My Home";
+    static constexpr const char* SCENE_FILM = "Film";
     static constexpr double WAIT_SCENE_TIMEOUT = 3.0;
     static constexpr double EXTRA_WAIT_TIME = 0.2;
     // Every scene name of the system, in the order above.

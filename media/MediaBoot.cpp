@@ -6,6 +6,7 @@
 #include "frame/InitPhotoBooCamereRect.h"
 #include "media/ARReplayCam.h"
 #include "media/CameraRecorder.h"
+#include "media/FilmComponent.h"
 #include "media/FilmRePlayCam.h"
 #include "media/GifGenerator.h"
 #include "media/ImageTaker.h"
@@ -75,6 +76,7 @@ void Register() {
     PhotoBooth::StartPhotoBooth::Register();
     PhotoBooth::RenderPhotoBoothTexture::Register();
     PhotoBooth::RenderNeedTexture::Register();
+    TavimoFilm::FilmComponent::Register();
     FillImageTakerSeam();
 }
 

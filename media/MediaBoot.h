@@ -1,6 +1,6 @@
 #pragma once
 // Registers the media-creation components (scenario records, the camera recorder, the image taker, the GIF
-// generator and the screen recorders).
+// generator, the screen recorders and the film).
 namespace MediaBoot {
 
 void Register();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <thread>
 
 #include "platform/App.h"
 #include "platform/EngineState.h"
@@ -41,6 +42,7 @@ void Engine::Boot(const EngineConfig& config) {
     e.deltaTime = e.unscaledDeltaTime = 0;
     e.timeScale = 1;
     e.frameCount = 0;
+    e.targetFrameRate = -1;
     e.bootClock = e.lastFrameClock = std::chrono::steady_clock::now();
     e.activeScene = std::make_unique<Scene>("Untitled");
     e.permanentScene = std::make_unique<Scene>("DontDestroyOnLoad");
@@ -164,6 +166,12 @@ static void CompactLive() {
 
 static void AdvanceClock() {
     auto& e = E();
+    // Real time with a target rate: a frame starts no sooner than one period after the previous one.
+    if (e.config.realTime && e.targetFrameRate > 0 && e.frameCount > 0) {
+        const auto next = e.lastFrameClock + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                 std::chrono::duration<double>(1.0 / e.targetFrameRate));
+        std::this_thread::sleep_until(next);
+    }
     auto now = std::chrono::steady_clock::now();
     double dt = e.config.fixedDeltaTime;
     if (e.config.realTime) dt = std::chrono::duration<double>(now - e.lastFrameClock).count();
@@ -221,6 +229,12 @@ bool Engine::StepUntil(const std::function<bool()>& done, int maxFrames) {
 }
 
 void Engine::SetFixedDeltaTime(double dt) { E().config.fixedDeltaTime = dt > 0 ? dt : 1.0 / 30.0; }
+void Engine::SetTargetFrameRate(int fps) {
+    auto& e = E();
+    e.targetFrameRate = fps > 0 ? fps : -1;
+    if (fps > 0) e.config.fixedDeltaTime = 1.0 / fps;
+}
+int Engine::targetFrameRate() { return E().targetFrameRate; }
 void Engine::SetRealTime(bool realTime) {
     E().config.realTime = realTime;
     E().lastFrameClock = std::chrono::steady_clock::now();

@@ -50,6 +50,11 @@ public:
 
     static void SetFixedDeltaTime(double dt);
     static void SetRealTime(bool realTime);
+    // The frame rate the app asks for. In fixed-step mode it sets the step to 1/fps; in real-time mode each
+    // frame waits until 1/fps has passed since the last one began. It stays until set again (scene loads
+    // keep it); 0 or less clears it: no pacing, and the fixed step stays where it is.
+    static void SetTargetFrameRate(int fps);
+    static int targetFrameRate();  // -1 when none is set
 
     // App events, delivered to every live component at once.
     static void SendApplicationPause(bool paused);

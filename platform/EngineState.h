@@ -51,6 +51,7 @@ struct EngineState {
     int frameCount = 0;
     std::chrono::steady_clock::time_point lastFrameClock{};
     std::chrono::steady_clock::time_point bootClock{};
+    int targetFrameRate = -1;  // Engine::SetTargetFrameRate; -1: none
     RunPhase phase = RunPhase::Idle;
 
     // objects

@@ -56,9 +56,9 @@ TEST_F(ArDemoTest, TrackedLostScenarioAndTheRecordingReachTheHost) {
     std::vector<std::string> road;
     bool inAr = false;
     for (const std::string& line : Lines(out)) {
-        // The AR road runs from its first "script: ar:" line to the next road's "script: <road>:" line.
-        static const std::regex roadLine("^script: [a-z ]+:.*");
-        if (std::regex_match(line, roadLine)) inAr = line.rfind("script: ar:", 0) == 0;
+        if (line.rfind("script: ar:", 0) == 0) inAr = true;
+        // The AR road ends with its last line; the roads after it are theirs.
+        if (line.rfind("script: ar: the recording reached the host", 0) == 0) break;
         if (!inAr || line.rfind("host: ", 0) != 0) continue;
         if (line.find("_loadScene") != std::string::npos || line.find("_getWaterMaskStatus") != std::string::npos ||
             line.find("_switchFlashLights") != std::string::npos || line.find("_unityScenarioName") != std::string::npos)

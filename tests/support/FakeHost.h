@@ -139,6 +139,9 @@ private:
             {"_getAnimationPlayStatus", reinterpret_cast<void*>(&Get<"_getAnimationPlayStatus">)},
             {"_getHomeActionPath", reinterpret_cast<void*>(&Get<"_getHomeActionPath">)},
             {"_unityCharacterAnimationStatusCallback", reinterpret_cast<void*>(&Text1<"_unityCharacterAnimationStatusCallback">)},
+            // Films.
+            {"_getFilmPath", reinterpret_cast<void*>(&Get<"_getFilmPath">)},
+            {"_unityFilmAllCharaterLoadDoneCallback", reinterpret_cast<void*>(&None<"_unityFilmAllCharaterLoadDoneCallback">)},
         };
         auto it = table.find(name);
         return it == table.end() ? nullptr : it->second;
