@@ -8,6 +8,7 @@
 #include "frame/Help.h"
 #include "frame/MixedLayoutGroup.h"
 #include "frame/NetWorkCheck.h"
+#include "frame/QAnimation.h"
 #include "platform/Log.h"
 #include "platform/assets/Renderers.h"
 #include "platform/assets/Shader.h"
@@ -90,6 +91,7 @@ void Register() {
     Tavimo::Characters::RegisterRecordTypes();
     NetWorkCheck::Register();
     Utils::AcitivityEventNotifier::Register();
+    QAnimation::Register();
     Unzip::Register();
     Utils::Logger::Register();
     Utils::LogPanel::Register();

@@ -298,9 +298,21 @@ Command ParseCommand(const json& item, int step) {
 
 }  // namespace
 
-Script ParseScript(const json& doc, const std::string& folder) {
-    Script script;
-    script.folder = folder;
+namespace {
+
+json ReadScriptFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read script " + path);
+    try {
+        return json::parse(in);
+    } catch (const json::exception& e) {
+        throw std::runtime_error("script " + path + " is not JSON: " + e.what());
+    }
+}
+
+constexpr int kMaxIncludeDepth = 8;
+
+void AppendSteps(Script& script, const json& doc, const std::filesystem::path& folder, int depth, int& number) {
     const json* steps = &doc;
     if (doc.is_object()) {
         for (const auto& [key, value] : doc.items()) {
@@ -310,28 +322,43 @@ Script ParseScript(const json& doc, const std::string& folder) {
         if (!doc.contains("steps")) throw std::runtime_error("script: no \"steps\" list");
         if (doc.contains("description")) {
             if (!doc["description"].is_string()) throw std::runtime_error("script: description must be a text");
-            script.description = doc["description"].get<std::string>();
+            if (depth == 0) script.description = doc["description"].get<std::string>();
         }
         steps = &doc["steps"];
     }
     if (!steps->is_array()) throw std::runtime_error("script: steps must be a list");
-    int number = 0;
     for (const json& item : *steps) {
         ++number;
+        if (item.is_object() && item.size() == 1 && item.contains("include")) {
+            if (!item["include"].is_string() || item["include"].get<std::string>().empty())
+                Fail(number, "include needs a script file name");
+            if (depth + 1 > kMaxIncludeDepth) Fail(number, "includes nest deeper than 8");
+            const std::filesystem::path path = folder / item["include"].get<std::string>();
+            const int at = number;
+            try {
+                AppendSteps(script, ReadScriptFile(path.string()), path.parent_path(), depth + 1, number);
+            } catch (const std::runtime_error& e) {
+                if (depth > 0) throw;
+                throw std::runtime_error("step " + std::to_string(at) + " (include " + path.string() + "): " + e.what());
+            }
+            continue;
+        }
         script.steps.push_back(Step{number, ParseCommand(item, number)});
     }
+}
+
+}  // namespace
+
+Script ParseScript(const json& doc, const std::string& folder) {
+    Script script;
+    script.folder = folder;
+    int number = 0;
+    AppendSteps(script, doc, folder, 0, number);
     return script;
 }
 
 Script LoadScript(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read script " + path);
-    json doc;
-    try {
-        doc = json::parse(in);
-    } catch (const json::exception& e) {
-        throw std::runtime_error("script " + path + " is not JSON: " + e.what());
-    }
+    const json doc = ReadScriptFile(path);
     const std::filesystem::path folder = std::filesystem::absolute(path).parent_path();
     return ParseScript(doc, folder.string());
 }

@@ -70,6 +70,9 @@
 //                                         starts, so give it before the AR scene loads)
 //   {"microphoneFile": "${content}/ar/microphone.wav"}
 //                                         the WAV the microphone stand-in records from ("" for silence)
+//   {"include": "roads/myhome.json"}      the steps of another script (relative to this script's folder), in
+//                                         place, as if written here; relative paths inside it stay relative to
+//                                         the top script's folder. Includes nest at most 8 deep.
 //
 // Texts in send, putFile and print may name folders: ${root} ${userInfo} ${bundleFolder} ${gifSave}
 // ${homeAction} ${film} ${doubleLens} ${gifBundle} ${persistent} ${data} ${script} ${source}, the driver's

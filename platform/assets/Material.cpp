@@ -10,7 +10,8 @@ Material::Material(const Material& other)
       floats_(other.floats_),
       colors_(other.colors_),
       vectors_(other.vectors_),
-      textures_(other.textures_) {
+      textures_(other.textures_),
+      renderTextures_(other.renderTextures_) {
     name = other.name;
 }
 
@@ -22,6 +23,7 @@ Material& Material::operator=(const Material& other) {
     colors_ = other.colors_;
     vectors_ = other.vectors_;
     textures_ = other.textures_;
+    renderTextures_ = other.renderTextures_;
     ++version_;
     return *this;
 }
@@ -65,6 +67,15 @@ void Material::SetTexture(const std::string& property, std::shared_ptr<Texture2D
 std::shared_ptr<Texture2D> Material::GetTexture(const std::string& property) const {
     auto it = textures_.find(property);
     return it == textures_.end() ? nullptr : it->second;
+}
+void Material::SetRenderTexture(const std::string& property, std::shared_ptr<RenderTexture> target) {
+    if (target) renderTextures_[property] = std::move(target);
+    else renderTextures_.erase(property);
+    ++version_;
+}
+std::shared_ptr<RenderTexture> Material::GetRenderTexture(const std::string& property) const {
+    auto it = renderTextures_.find(property);
+    return it == renderTextures_.end() ? nullptr : it->second;
 }
 bool Material::HasProperty(const std::string& property) const {
     return floats_.count(property) || colors_.count(property) || vectors_.count(property) ||

@@ -17,6 +17,8 @@
 
 namespace platform {
 
+class RenderTexture;
+
 class Material : public Asset {
 public:
     Material() = default;
@@ -41,6 +43,10 @@ public:
     void SetTexture(const std::string& property, std::shared_ptr<Texture2D> tex);
     std::shared_ptr<Texture2D> GetTexture(const std::string& property) const;
     bool HasProperty(const std::string& property) const;
+    // A render target sampled in place of the texture property of the same name (null: back to the texture).
+    // A target that was never rendered samples as the property's texture would.
+    void SetRenderTexture(const std::string& property, std::shared_ptr<RenderTexture> target);
+    std::shared_ptr<RenderTexture> GetRenderTexture(const std::string& property) const;
 
     // "_Color" and "_MainTex".
     glm::vec4 color() const { return GetColor("_Color"); }
@@ -62,6 +68,7 @@ private:
     std::map<std::string, glm::vec4> colors_;
     std::map<std::string, glm::vec4> vectors_;
     std::map<std::string, std::shared_ptr<Texture2D>> textures_;
+    std::map<std::string, std::shared_ptr<RenderTexture>> renderTextures_;
     uint64_t version_ = 1;
 };
 

@@ -411,8 +411,12 @@ void BindMaterial(State& s, const Program& p, const Material* m, const ShaderRen
             glActiveTexture(GL_TEXTURE0 + u.unit);
             GLuint t = 0;
             if (m) {
-                auto tex = m->GetTexture(u.name);
-                t = TextureFor(s, tex.get());
+                if (auto target = m->GetRenderTexture(u.name); target && target->IsCreated())
+                    t = target->colorTexture();
+                if (!t) {
+                    auto tex = m->GetTexture(u.name);
+                    t = TextureFor(s, tex.get());
+                }
             }
             if (!t) {
                 std::string kind = "white";

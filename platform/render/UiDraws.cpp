@@ -70,12 +70,12 @@ void AddSliced(const UiQuad& whole, const ui::Image& img, float unitsToPixels, s
         for (int i = 0; i < 3; ++i) {
             if (xs[i + 1] - xs[i] <= 0 || ys[j + 1] - ys[j] <= 0) continue;
             out.push_back({xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j], whole.texture,
-                           {us[i], vs[j], us[i + 1] - us[i], vs[j + 1] - vs[j]}, whole.color});
+                           {us[i], vs[j], us[i + 1] - us[i], vs[j + 1] - vs[j]}, whole.color, nullptr});
         }
 }
 
 void AddImage(const ui::Image& img, Rect r, float unitsToPixels, std::vector<UiQuad>& out) {
-    UiQuad q{r.x, r.y, r.width, r.height, nullptr, {0, 0, 1, 1}, Tint(img)};
+    UiQuad q{r.x, r.y, r.width, r.height, nullptr, {0, 0, 1, 1}, Tint(img), nullptr};
     float spriteAspect = 0;
     if (img.sprite && img.sprite->texture && img.sprite->texture->width() > 0 && img.sprite->texture->height() > 0) {
         const auto& tex = img.sprite->texture;
@@ -155,7 +155,7 @@ void AddText(const ui::Text& text, Rect r, float pixelScale, float canvasScale, 
     // The raster is whole target pixels; the quad covers exactly those so glyphs map 1:1.
     const float w = static_cast<float>(std::min(req.width, e.texture->width())) / pixelScale;
     const float h = static_cast<float>(std::min(req.height, e.texture->height())) / pixelScale;
-    out.push_back({r.x, r.y + r.height - h, w, h, e.texture, {0, 0, 1, 1}, Tint(text)});
+    out.push_back({r.x, r.y + r.height - h, w, h, e.texture, {0, 0, 1, 1}, Tint(text), nullptr});
 }
 
 void Visit(Transform* t, bool isRoot, float pixelScale, std::vector<UiQuad>& out) {
@@ -172,7 +172,8 @@ void Visit(Transform* t, bool isRoot, float pixelScale, std::vector<UiQuad>& out
                 if (auto* img = dynamic_cast<ui::Image*>(g)) AddImage(*img, r, std::fabs(rt->LocalToScreen().scale.x), out);
                 else if (auto* raw = dynamic_cast<ui::RawImage*>(g))
                     out.push_back({r.x, r.y, r.width, r.height, raw->texture,
-                                   {raw->uvRect.x, raw->uvRect.y, raw->uvRect.width, raw->uvRect.height}, Tint(*raw)});
+                                   {raw->uvRect.x, raw->uvRect.y, raw->uvRect.width, raw->uvRect.height}, Tint(*raw),
+                                   raw->renderTexture});
                 else if (auto* text = dynamic_cast<ui::Text*>(g))
                     AddText(*text, r, pixelScale, std::fabs(rt->LocalToScreen().scale.y), out);
             }
@@ -248,6 +249,7 @@ int DrawCanvases(const Camera* camera) {
         mat->SetColor("_Color", q.color);
         mat->SetVector("_UVRect", q.uvRect);
         if (q.texture) mat->SetMainTexture(q.texture);
+        if (q.renderTexture) mat->SetRenderTexture("_MainTex", q.renderTexture);
         DrawItem d;
         d.mesh = mesh;
         d.materials = {std::move(mat)};

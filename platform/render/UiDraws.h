@@ -21,6 +21,7 @@ struct UiQuad {
     std::shared_ptr<Texture2D> texture;  // null: white
     glm::vec4 uvRect{0, 0, 1, 1};
     glm::vec4 color{1};
+    std::shared_ptr<RenderTexture> renderTexture;  // drawn in place of `texture` once rendered
 };
 
 // The quads of the canvases `camera` draws (null: the overlay ones), in drawing order. `pixelScale` is

@@ -68,7 +68,9 @@ GameObject* LiveTarget(PointerState& s) {
 
 }  // namespace
 
-std::vector<RaycastHit> EventSystem::RaycastAll(Vector2 p) {
+std::vector<RaycastHit> EventSystem::RaycastAll(Vector2 p) { return RaycastAll(p, nullptr); }
+
+std::vector<RaycastHit> EventSystem::RaycastAll(Vector2 p, const Canvas* only) {
     struct Candidate {
         RaycastHit hit;
         std::vector<int> key;
@@ -80,6 +82,7 @@ std::vector<RaycastHit> EventSystem::RaycastAll(Vector2 p) {
         if (!r) continue;
         Canvas* root = r->rootCanvas();
         if (!root || !root->isActiveAndEnabled()) continue;
+        if (only && root != only) continue;
         if (!Contains(r->ScreenRect(), p)) continue;
         if (!InsideMasks(g->gameObject(), p) || !GroupsAllowRaycasts(g->gameObject())) continue;
         found.push_back({{g->gameObject(), g, root->sortingOrder}, DrawKey(g->gameObject())});
@@ -96,6 +99,13 @@ std::vector<RaycastHit> EventSystem::RaycastAll(Vector2 p) {
 GameObject* EventSystem::Raycast(Vector2 p) {
     auto hits = RaycastAll(p);
     return hits.empty() ? nullptr : hits.front().object;
+}
+
+bool EventSystem::IsPointerOverGameObject(int pointerId) {
+    auto it = Pointers().find(pointerId);
+    if (it == Pointers().end()) return false;
+    if (!it->second.down && pointerId != kMousePointerId) return false;
+    return Raycast(it->second.data.position) != nullptr;
 }
 
 static void Press(PointerState& s, GameObject* hit, Vector2 p) {

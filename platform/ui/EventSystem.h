@@ -20,6 +20,7 @@
 namespace platform::ui {
 
 class Graphic;
+class Canvas;
 
 struct PointerEventData {
     int pointerId = 0;
@@ -119,6 +120,11 @@ public:
     // Every hit at a screen position, topmost first.
     static std::vector<RaycastHit> RaycastAll(Vector2 screenPosition);
     static GameObject* Raycast(Vector2 screenPosition);
+    // The same, against the graphics of one root canvas only (a canvas that is not a root finds nothing).
+    static std::vector<RaycastHit> RaycastAll(Vector2 screenPosition, const Canvas* canvas);
+    // Whether the pointer (or finger) with this id is over a user-interface element now: it is pressed (the
+    // mouse also when up, once it has been seen) and a hit test at its last position finds something.
+    static bool IsPointerOverGameObject(int pointerId);
 
     // The pointer, step by step (one state per pointer id). A press on nothing still tracks the pointer.
     static void PointerDown(Vector2 screenPosition, int pointerId = 0);

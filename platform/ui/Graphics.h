@@ -8,6 +8,10 @@
 #include "platform/assets/Texture.h"
 #include "platform/ui/RectTransform.h"
 
+namespace platform {
+class RenderTexture;
+}
+
 namespace platform::ui {
 
 // A picture cut from a texture: a rect in texture pixels, a pivot (0..1 of the rect) and 9-slice borders
@@ -63,6 +67,8 @@ public:
 class RawImage : public Graphic {
 public:
     std::shared_ptr<Texture2D> texture;
+    // A render target shown in place of `texture` (a camera's live picture); null shows `texture`.
+    std::shared_ptr<RenderTexture> renderTexture;
     Rect uvRect{0, 0, 1, 1};
     void SetNativeSize();
     Vector2 PreferredSize() const override;

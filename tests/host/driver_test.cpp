@@ -137,6 +137,35 @@ TEST_F(DriverTest, BadScriptsAreRefusedBeforeBootNamingTheStep) {
     ExpectOneLineReason(r, "is not JSON");
 }
 
+TEST_F(DriverTest, IncludedScriptsRunInPlaceAndBadOnesNameTheirStep) {
+    Write(dir / "roads" / "inner.json", json{{"description", "inner"},
+                                             {"steps", {{{"print", "inner at ${frame}"}}, {{"include", "deeper.json"}}}}}
+                                            .dump());
+    Write(dir / "roads" / "deeper.json", json::array({{{"frames", 2}}, {{"print", "deeper at ${frame}"}}}).dump());
+    Outcome r = Script(json::array({{{"print", "outer"}}, {{"include", "roads/inner.json"}}, {{"print", "after at ${frame}"}}}));
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto outer = r.out.find("outer"), inner = r.out.find("inner at "), deeper = r.out.find("deeper at "),
+               after = r.out.find("after at ");
+    ASSERT_NE(after, std::string::npos) << r.out;
+    EXPECT_TRUE(outer < inner && inner < deeper && deeper < after) << r.out;
+
+    // A bad step inside an include, a missing file, and an include of itself are refused before boot.
+    Write(dir / "roads" / "bad.json", json::array({{{"frames", -1}}}).dump());
+    Write(dir / "roads" / "loop.json", json::array({{{"include", "loop.json"}}}).dump());
+    const std::vector<std::pair<json, std::string>> cases = {
+        {json::array({{{"print", "x"}}, {{"include", "roads/bad.json"}}}), "step 2 (include"},
+        {json::array({{{"include", "roads/missing.json"}}}), "cannot read script"},
+        {json::array({{{"include", "roads/loop.json"}}}), "includes nest deeper than 8"},
+        {json::array({{{"include", ""}}}), "include needs a script file name"},
+    };
+    for (const auto& [steps, reason] : cases) {
+        SCOPED_TRACE(steps.dump());
+        Outcome bad = Script(steps);
+        EXPECT_EQ(bad.code, 2);
+        ExpectOneLineReason(bad, reason);
+    }
+}
+
 TEST_F(DriverTest, WaitCallTimesOutOnEngineTimeAndStopsTheRun) {
     Outcome r = Script({{{"waitCall", "_neverCalled"}, {"args", {"Home"}}, {"timeout", 0.5}},
                     {{"print", "after the wait"}}});

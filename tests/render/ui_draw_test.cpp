@@ -392,5 +392,37 @@ TEST_F(UiDrawTest, OverlayBlendsOnceOverSeveralScreenCameras) {
     EXPECT_NEAR(c.b, 255, 3) << Str(c);
 }
 
+TEST_F(UiDrawTest, RawImageShowsARenderTargetOnceItHasBeenRendered) {
+    // A second camera films into an offscreen target: green over its top half, its clear colour below.
+    Camera* film = MakeCamera({0, 0, 8});
+    film->backgroundColor = {1, 1, 0, 1};  // yellow
+    film->depth = -10;
+    auto target = std::make_shared<RenderTexture>(64, 64, 24);
+    film->targetTexture = target;
+
+    GameObject* canvas = MakeCanvas();
+    auto* raw = Place(canvas, 50, 50, 100, 100)->AddComponent<RawImage>();
+    raw->texture = Halves(kRed, kRed, true);
+    raw->renderTexture = target;
+
+    // Never rendered: the texture shows.
+    auto px = ShootScreen(false);
+    EXPECT_TRUE(Near(Px(px, 100, 100), kRed)) << Str(Px(px, 100, 100));
+
+    Graphics::DrawMesh(Item(Quad(100, 100), Mat("Unlit/Color", {0, 1, 0, 1}), glm::translate(glm::mat4(1), {0, 50, 0})));
+    ASSERT_TRUE(film->Render());
+    Graphics::ClearQueuedDraws();
+    px = ShootScreen(false);
+    EXPECT_TRUE(Near(Px(px, 100, 140), kGreen)) << "top of the picture stays on top: " << Str(Px(px, 100, 140));
+    EXPECT_TRUE(Near(Px(px, 100, 60), Rgba8{255, 255, 0, 255})) << Str(Px(px, 100, 60));
+    EXPECT_TRUE(Near(Px(px, 45, 100), kBlue)) << "background";
+
+    // Cleared: the texture again.
+    raw->renderTexture = nullptr;
+    px = ShootScreen(false);
+    EXPECT_TRUE(Near(Px(px, 100, 140), kRed));
+    DestroyImmediate(canvas);
+}
+
 }  // namespace
 }  // namespace rendertest
