@@ -17,6 +17,7 @@
 #include "avatar/AssetType.h"
 #include "content/ArContent.h"
 #include "content/Catalogue.h"
+#include "content/MovieContent.h"
 #include "content/Output.h"
 #include "content/Parts.h"
 #include "frame/Help.h"
@@ -153,7 +154,7 @@ int main(int argc, char** argv) {
     for (const auto& [shader, props] : ShaderContract()) platform::ShaderRegistry::Register({shader, "", "", props});
     std::error_code ec;
     fs::remove_all(c.content, ec);
-    for (const char* sub : {"Characters", "MyHomeAnimation", "Icons", "ARScenario"}) fs::remove_all(c.resources / sub, ec);
+    for (const char* sub : {"Characters", "MyHomeAnimation", "Icons", "ARScenario", "Movies"}) fs::remove_all(c.resources / sub, ec);
 
     std::map<std::string, json> lists;     // "<part>" -> info entries (both sexes, a label before each sex)
     // "<sex field>/<part>" -> the entries of one sex; the API client's common "sex" field is "2" for female
@@ -358,6 +359,9 @@ int main(int argc, char** argv) {
                                            {{"at", 6}, {"acceleration", {0, -1, 0}}}})}};
         WriteJson(c, c.content / "ar" / "instant.json", instant);
     }
+
+    // Two-avatar GIF packs and the movie makers.
+    if (std::string why; !WriteMovieContent(c.content, c.resources, &why)) Fail(c, "movies: " + why);
 
     // Default icons that ship with the app.
     Write(c, c.resources / "Icons" / "female_defaultIcon.png", PaintIcon({"female", "suit", "", glm::vec4(0.9f, 0.9f, 0.9f, 1), glm::vec4(0.8f, 0.8f, 0.8f, 1), 0}));

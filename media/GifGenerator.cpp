@@ -1,7 +1,6 @@
 #include "media/GifGenerator.h"
 
 #include <algorithm>
-#include <charconv>
 #include <filesystem>
 
 #include "assets/ResourceManager.h"
@@ -11,6 +10,7 @@
 #include "frame/Help.h"
 #include "frame/HomeNative.h"
 #include "media/CameraRecorder.h"
+#include "media/GifHost.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
@@ -32,20 +32,6 @@ namespace {
 
 const std::string kGifBusy = "MargeGifFromNative Gif Rending now ..";
 const std::string kMp4Busy = "MargeMP4FromNative Gif Rending now ..";
-
-// A whole decimal number, or -1.
-int ParseSide(const std::string& text) {
-    int v = -1;
-    const char* b = text.data();
-    const char* e = b + text.size();
-    auto [p, ec] = std::from_chars(b, e, v);
-    return ec == std::errc() && p == e ? v : -1;
-}
-
-std::string LastSegment(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 CharacterAnimationPlayer* PlayerOf(Character& c) {
     if (c.animationPlayer) return c.animationPlayer.get();
@@ -180,14 +166,14 @@ void GifGenerator::HanderAssembleSelfAction(Render kind, int token) {
     if (kind == Render::DevStill) {
         currSaveGifFolder = HomeNative::_getCurrentRenderGifSaveFolder() + "gif/" + pngBundleName;
     } else {
-        currGifName = LastSegment(packPath);
+        currGifName = LastPathSegment(packPath);
         currSaveGifFolder = HomeNative::_getCurrentRenderGifSaveFolder();
     }
     const std::string rateText = HomeNative::_getCurrentGifFrameRate();
-    const int rate = ParseSide(rateText);
+    const int rate = ParseWholeNumber(rateText);
     frameRate_ = rate > 0 ? rate : FRAME_RATE;
-    const int width = ParseSide(HomeNative::_getCurrentGifFrameWidth());
-    const int height = ParseSide(HomeNative::_getCurrentGifFrameHeight());
+    const int width = ParseWholeNumber(HomeNative::_getCurrentGifFrameWidth());
+    const int height = ParseWholeNumber(HomeNative::_getCurrentGifFrameHeight());
     if (width <= 0 || height <= 0 || width > kMaxFrameSide || height > kMaxFrameSide) {
         Fail("MargeGifFromNative frame size is not valid", false);
         return;

@@ -1,6 +1,7 @@
 #pragma once
 // Registers the media-creation components (scenario records, the camera recorder, the image taker, the GIF
-// generator and the screen recorders).
+// generators, the movie makers, the photo and media takers and the screen recorders) and fills the GIF
+// generator's movie seam.
 namespace MediaBoot {
 
 void Register();

@@ -122,6 +122,10 @@ private:
             {"_getWaterMaskStatus", reinterpret_cast<void*>(&Get<"_getWaterMaskStatus">)},
             {"_switchFlashLights", reinterpret_cast<void*>(&Text1<"_switchFlashLights">)},
             {"_unityVrFilmRecordDoneCallback", reinterpret_cast<void*>(&Text1<"_unityVrFilmRecordDoneCallback">)},
+            // Two-avatar GIFs and the photo takers.
+            {"_margeDoubleGifFromNativeReceived", reinterpret_cast<void*>(&Text1<"_margeDoubleGifFromNativeReceived">)},
+            {"_unityMyHomePhotoSaveDone", reinterpret_cast<void*>(&Text1<"_unityMyHomePhotoSaveDone">)},
+            {"_unityTakePhotePath", reinterpret_cast<void*>(&Text1<"_unityTakePhotePath">)},
         };
         auto it = table.find(name);
         return it == table.end() ? nullptr : it->second;
