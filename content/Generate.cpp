@@ -22,6 +22,7 @@
 #include "content/NewPhotoContent.h"
 #include "content/MyHomeContent.h"
 #include "content/FilmContent.h"
+#include "content/MovieContent.h"
 #include "content/Output.h"
 #include "content/Parts.h"
 #include "content/PhotoBoothContent.h"
@@ -159,7 +160,7 @@ int main(int argc, char** argv) {
     for (const auto& [shader, props] : ShaderContract()) platform::ShaderRegistry::Register({shader, "", "", props});
     std::error_code ec;
     fs::remove_all(c.content, ec);
-    for (const char* sub : {"Characters", "MyHomeAnimation", "Icons", "ARScenario"}) fs::remove_all(c.resources / sub, ec);
+    for (const char* sub : {"Characters", "MyHomeAnimation", "Icons", "ARScenario", "Movies"}) fs::remove_all(c.resources / sub, ec);
 
     std::map<std::string, json> lists;     // "<part>" -> info entries (both sexes, a label before each sex)
     // "<sex field>/<part>" -> the entries of one sex; the API client's common "sex" field is "2" for female
@@ -379,10 +380,13 @@ int main(int argc, char** argv) {
         std::vector<std::string> errors;
         WriteMyHomeContent(c.content, c.resources, errors);
         for (const auto& e : errors) Fail(c, e);
+    }
     {
         std::string why;
         if (!WriteFilmContent(c.content, &why)) Fail(c, "film: " + why);
     }
+    // Two-avatar GIF packs and the movie makers.
+    if (std::string why; !WriteMovieContent(c.content, c.resources, &why)) Fail(c, "movies: " + why);
 
     // Default icons that ship with the app.
     Write(c, c.resources / "Icons" / "female_defaultIcon.png", PaintIcon({"female", "suit", "", glm::vec4(0.9f, 0.9f, 0.9f, 1), glm::vec4(0.8f, 0.8f, 0.8f, 1), 0}));

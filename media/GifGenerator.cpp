@@ -1,7 +1,6 @@
 #include "media/GifGenerator.h"
 
 #include <algorithm>
-#include <charconv>
 #include <filesystem>
 
 #include "assets/ResourceManager.h"
@@ -11,13 +10,13 @@
 #include "frame/Help.h"
 #include "frame/HomeNative.h"
 #include "media/CameraRecorder.h"
+#include "media/GifHost.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 #include "platform/TypeRegistry.h"
 #include "platform/assets/Pack.h"
-#include "platform/render/ImageSequenceWriter.h"
 #include "platform/render/PostProcessing.h"
 
 namespace Tavimo::GIF {
@@ -28,37 +27,11 @@ using Characters::CharacterAnimationPlayer;
 using Characters::CharacterSpawner;
 using platform::GameObject;
 using platform::Log;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-
 const std::string kGifBusy = "MargeGifFromNative Gif Rending now ..";
 const std::string kMp4Busy = "MargeMP4FromNative Gif Rending now ..";
-
-// A whole decimal number, or -1.
-int ParseSide(const std::string& text) {
-    int v = -1;
-    const char* b = text.data();
-    const char* e = b + text.size();
-    auto [p, ec] = std::from_chars(b, e, v);
-    return ec == std::errc() && p == e ? v : -1;
-}
-
-std::string LastSegment(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool IsFrameFile(const fs::path& p) {
-    if (p.extension() != ".png") return false;
-    const std::string stem = p.stem().string();
-    if (stem.empty()) return false;
-    for (char c : stem)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
 
 CharacterAnimationPlayer* PlayerOf(Character& c) {
     if (c.animationPlayer) return c.animationPlayer.get();
@@ -68,11 +41,7 @@ CharacterAnimationPlayer* PlayerOf(Character& c) {
 }  // namespace
 
 GifGenerator::GifGenerator() = default;
-
-// Like a stop: frames not started are dropped, the writer's destructor lets those being written finish.
-GifGenerator::~GifGenerator() {
-    if (frameWriter_) frameWriter_->DiscardQueued();
-}
+GifGenerator::~GifGenerator() = default;
 
 GifGenerator::MovieSeam& GifGenerator::movieSeam() {
     static MovieSeam seam;
@@ -190,24 +159,6 @@ void GifGenerator::Fail(const std::string& text, bool reloadFirst, bool clearsRe
     }
 }
 
-bool GifGenerator::ClearFrames(const std::string& folder, std::string& why) {
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!it->is_regular_file(ec) || !IsFrameFile(it->path())) continue;
-        std::error_code rm;
-        fs::remove(it->path(), rm);
-        if (rm) {
-            why = it->path().string() + ": " + rm.message();
-            return false;
-        }
-    }
-    if (ec) {
-        why = folder + ": " + ec.message();
-        return false;
-    }
-    return true;
-}
-
 void GifGenerator::HanderAssembleSelfAction(Render kind, int token) {
     if (token != token_) return;
     const std::string packPath = HomeNative::_getCurrentGifBundlePath();
@@ -215,14 +166,14 @@ void GifGenerator::HanderAssembleSelfAction(Render kind, int token) {
     if (kind == Render::DevStill) {
         currSaveGifFolder = HomeNative::_getCurrentRenderGifSaveFolder() + "gif/" + pngBundleName;
     } else {
-        currGifName = LastSegment(packPath);
+        currGifName = LastPathSegment(packPath);
         currSaveGifFolder = HomeNative::_getCurrentRenderGifSaveFolder();
     }
     const std::string rateText = HomeNative::_getCurrentGifFrameRate();
-    const int rate = ParseSide(rateText);
+    const int rate = ParseWholeNumber(rateText);
     frameRate_ = rate > 0 ? rate : FRAME_RATE;
-    const int width = ParseSide(HomeNative::_getCurrentGifFrameWidth());
-    const int height = ParseSide(HomeNative::_getCurrentGifFrameHeight());
+    const int width = ParseWholeNumber(HomeNative::_getCurrentGifFrameWidth());
+    const int height = ParseWholeNumber(HomeNative::_getCurrentGifFrameHeight());
     if (width <= 0 || height <= 0 || width > kMaxFrameSide || height > kMaxFrameSide) {
         Fail("MargeGifFromNative frame size is not valid", false);
         return;
@@ -238,7 +189,7 @@ void GifGenerator::HanderAssembleSelfAction(Render kind, int token) {
     }
     // A shorter render must not leave frames of an earlier one behind.
     std::string why;
-    if (kind != Render::DevStill && !ClearFrames(currSaveGifFolder, why)) {
+    if (kind != Render::DevStill && !FrameSetWriter::ClearFrames(currSaveGifFolder, why)) {
         Fail("MargeGifFromNative old frames could not be removed: " + why, false);
         return;
     }
@@ -345,25 +296,16 @@ void GifGenerator::SaveCurrentFrame(Render kind, int token, bool hasNextFrame) {
     if (writes) {
         auto* recorder = mRecordingScenario->recordCamera ? mRecordingScenario->recordCamera->gameObject()->GetComponent<CameraRecorder>() : nullptr;
         const std::string file = currSaveGifFolder + "/" + (kind == Render::DevStill ? std::string("0") : std::to_string(mFrameCount)) + ".png";
-        std::vector<uint8_t> rgba;
-        if (!recorder || !recorder->CaptureBottomUp(true, rgba)) {
+        if (!recorder || !frames_.QueueFrame(*recorder, file, frameTimes)) {
             Log::Error("GifGenerator: frame not captured: " + file);
             StopRecording();
             Fail("MargeGifFromNative frame could not be saved: " + file, false);
             return;
         }
-        frameTimes.render += recorder->lastRenderSeconds;
-        frameTimes.readBack += recorder->lastReadBackSeconds;
-        const auto queued = Clock::now();
-        FrameWriter().Enqueue(file, std::move(rgba), recorder->recordWidth, recorder->recordHeight, true);
-        frameTimes.wait += Since(queued);
-        queuedFrames_.push_back(file);
-        ++frameTimes.frames;
         ++mFrameCount;
     }
     // A frame that could not be written ends the render now, not at its last frame.
-    if (frameWriter_ && frameWriter_->failureCount() > 0) {
-        frameWriter_->DiscardQueued();
+    if (frames_.failed()) {
         FinishFrames();
         return;
     }
@@ -397,37 +339,13 @@ void GifGenerator::ReleaseAvatar() {
     user->gameObject()->SetActive(false);
 }
 
-platform::ImageSequenceWriter& GifGenerator::FrameWriter() {
-    if (!frameWriter_) frameWriter_ = std::make_unique<platform::ImageSequenceWriter>(2, 4);
-    return *frameWriter_;
-}
-
 bool GifGenerator::FinishFrames() {
-    std::vector<std::string> files = std::move(queuedFrames_);
-    queuedFrames_.clear();
-    if (!frameWriter_) return true;
-    const auto t0 = Clock::now();
-    const platform::ImageSequenceWriter::Report report = frameWriter_->WaitAll();
-    frameTimes.wait += Since(t0);
-    frameTimes.encode += report.encodeSeconds;
-    frameTimes.write += report.writeSeconds;
-    if (report.ok()) return true;
-    const auto& failure = report.failures.front();
-    Log::Error("GifGenerator: frame not saved: " + failure.path + ": " + failure.reason);
-    // Later frames may have been written beside the failed one: the folder keeps only the frames before it.
-    auto it = std::find(files.begin(), files.end(), failure.path);
-    if (it != files.end()) ++it;
-    for (std::error_code ec; it != files.end(); ++it) fs::remove(*it, ec);
+    std::string file, reason;
+    if (frames_.Finish(frameTimes, file, reason)) return true;
+    Log::Error("GifGenerator: frame not saved: " + file + ": " + reason);
     StopRecording();
-    Fail("MargeGifFromNative frame could not be saved: " + failure.path, false);
+    Fail("MargeGifFromNative frame could not be saved: " + file, false);
     return false;
-}
-
-void GifGenerator::CancelFrames() {
-    queuedFrames_.clear();
-    if (!frameWriter_) return;
-    frameWriter_->DiscardQueued();
-    frameWriter_->WaitAll();
 }
 
 // ---- stop
@@ -436,7 +354,7 @@ void GifGenerator::StopRecording() {
     Help::DebugLog("Stop recording...");
     ++token_;
     // No file of this render may appear after the stop.
-    CancelFrames();
+    frames_.Cancel();
     // The avatar outlives every render: take it out before its template copy goes.
     ReleaseAvatar();
     if (mGo) {

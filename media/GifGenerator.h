@@ -25,13 +25,10 @@
 
 #include "frame/ISceneLoadEventHandler.h"
 #include "frame/Singletons.h"
+#include "media/FrameSetWriter.h"
 #include "media/Scenario.h"
 #include "platform/Object.h"
 #include "platform/Task.h"
-
-namespace platform {
-class ImageSequenceWriter;
-}
 
 namespace Tavimo::GIF {
 
@@ -90,13 +87,8 @@ public:
     std::vector<std::string> mRecordedGIF;
     std::queue<std::string> mRecordQueue;
 
-    // Where the last render's time went, in seconds (the benchmarks report it): the main thread's renders
-    // (with the transparency pass) and read-backs, its waits for the frame writer (a full queue, the last
-    // frame), and the writer's encoding and file writing (worker time, both workers summed).
-    struct FrameTimes {
-        int frames = 0;
-        double render = 0, readBack = 0, wait = 0, encode = 0, write = 0;
-    };
+    // Where the last render's time went (the benchmarks report it).
+    using FrameTimes = FrameSetWriter::Times;
     FrameTimes frameTimes;
 
     GifGenerator();
@@ -143,22 +135,16 @@ private:
     void OnFocusChanged(bool focus);
     // Detaches the user's avatar from the template copy (it outlives every render) and hides it.
     void ReleaseAvatar();
-    // Removes <n>.png files of the folder; false when one could not be removed.
-    static bool ClearFrames(const std::string& folder, std::string& why);
-    platform::ImageSequenceWriter& FrameWriter();
     // Waits until every queued frame is on disk. On a failed write ends the render (no file after the failed
     // one is kept) and returns false.
     bool FinishFrames();
-    // Drops the frames not started yet and waits for the rest (a stop).
-    void CancelFrames();
 
     int token_ = 0;
     int movieToken_ = 0;
     int frameRate_ = FRAME_RATE;
     std::deque<std::shared_ptr<platform::GameObject>> devQueue_;
     std::chrono::steady_clock::time_point devStart_;
-    std::unique_ptr<platform::ImageSequenceWriter> frameWriter_;
-    std::vector<std::string> queuedFrames_;  // files handed to the writer by the current render, in order
+    FrameSetWriter frames_;
 };
 
 }  // namespace Tavimo::GIF

@@ -6,14 +6,20 @@
 #include "frame/InitPhotoBooCamereRect.h"
 #include "media/ARReplayCam.h"
 #include "media/CameraRecorder.h"
+#include "media/DoubleGifGenerator.h"
+#include "media/DoubleMovieGenerator.h"
 #include "media/FilmComponent.h"
 #include "media/FilmRePlayCam.h"
+#include "media/FilterPresets.h"
 #include "media/GifGenerator.h"
 #include "media/ImageTaker.h"
-#include "media/FilterPresets.h"
+#include "media/MeidaTaker.h"
+#include "media/MovieGenerator.h"
+#include "media/NatCoderControl.h"
 #include "media/NewPhoto.h"
 #include "media/NewPhotoControls.h"
 #include "media/PhotoBoothComponent.h"
+#include "media/PhotoTaker.h"
 #include "media/RecordComponent.h"
 #include "media/RenderNeedTexture.h"
 #include "media/ReplayCamComponent.h"
@@ -53,6 +59,27 @@ void FillImageTakerSeam() {
     };
 }
 
+// The GIF generator's movie requests go to the MovieGenerator among the maker copy's children.
+void FillMovieSeam() {
+    using Tavimo::GIF::GifGenerator;
+    using Tavimo::GIF::MovieGenerator;
+    auto& seam = GifGenerator::movieSeam();
+    seam.start = [](platform::GameObject* maker, GifGenerator::MovieRequest request, const std::string& path,
+                    std::function<void(const std::string&)> done) {
+        auto* movie = maker ? maker->GetComponentInChildren<MovieGenerator>(true) : nullptr;
+        if (!movie) return false;
+        switch (request) {
+            case GifGenerator::MovieRequest::Square1_1MP4: movie->Marge1_1MP4FromNative(path, std::move(done)); break;
+            case GifGenerator::MovieRequest::Wide16_9MP4: movie->Marge16_9MP4FromNative(path, std::move(done)); break;
+            case GifGenerator::MovieRequest::Square1_1GIF: movie->Marge1_1GIFFromNative(path, std::move(done)); break;
+        }
+        return true;
+    };
+    seam.stop = [](platform::GameObject* maker) {
+        if (auto* movie = maker ? maker->GetComponentInChildren<MovieGenerator>(true) : nullptr) movie->StopMP4Recording();
+    };
+}
+
 }  // namespace
 
 void Register() {
@@ -77,7 +104,14 @@ void Register() {
     PhotoBooth::RenderPhotoBoothTexture::Register();
     PhotoBooth::RenderNeedTexture::Register();
     TavimoFilm::FilmComponent::Register();
+    Tavimo::GIF::NatCoderControl::Register();
+    Tavimo::GIF::MovieGenerator::Register();
+    Tavimo::GIF::DoubleMovieGenerator::Register();
+    Tavimo::GIF::DoubleGifGenerator::Register();
+    Tavimo::UI::AR::MeidaTaker::Register();
+    Tavimo::UI::AR::PhotoTaker::Register();
     FillImageTakerSeam();
+    FillMovieSeam();
 }
 
 }  // namespace MediaBoot

@@ -3,6 +3,7 @@
 #include "platform/audio/AudioOutput.h"
 #include "platform/recording/AudioInput.h"
 #include "platform/recording/CameraInput.h"
+#include "platform/recording/GIFRecorder.h"
 #include "platform/recording/MP4Recorder.h"
 #include "platform/recording/RealtimeClock.h"
 
@@ -16,13 +17,19 @@ void RecordingParts::CloseRecording() {
     cameraInput.reset();
     if (videoRecorder) videoRecorder->Dispose();
     videoRecorder.reset();
+    if (gifRecorder) gifRecorder->Dispose();
+    gifRecorder.reset();
     recordingClock.reset();
 }
 
 void RecordingParts::OpenRecorder(int width, int height, int frameRate,
                                   std::function<void(const std::string& path, bool discard)> onFinished) {
-    const int sampleRate = platform::AudioOutput::sampleRate();
-    const int channels = static_cast<int>(platform::AudioOutput::speakerMode());
+    OpenRecorder(width, height, frameRate, platform::AudioOutput::sampleRate(),
+                 static_cast<int>(platform::AudioOutput::speakerMode()), std::move(onFinished));
+}
+
+void RecordingParts::OpenRecorder(int width, int height, int frameRate, int sampleRate, int channels,
+                                  std::function<void(const std::string& path, bool discard)> onFinished) {
     recordingClock = std::make_unique<rec::RealtimeClock>();
     auto discard = std::make_shared<bool>(false);
     discard_ = discard;
@@ -32,12 +39,22 @@ void RecordingParts::OpenRecorder(int width, int height, int frameRate,
         rec::kDefaultBitrate, rec::kDefaultKeyframeInterval);
 }
 
+void RecordingParts::OpenGifRecorder(int width, int height, float frameDuration,
+                                     std::function<void(const std::string& path, bool discard)> onFinished) {
+    recordingClock = std::make_unique<rec::RealtimeClock>();
+    auto discard = std::make_shared<bool>(false);
+    discard_ = discard;
+    gifRecorder = std::make_unique<rec::GIFRecorder>(
+        width, height, frameDuration,
+        [discard, onFinished = std::move(onFinished)](const std::string& path) { onFinished(path, *discard); });
+}
+
 void RecordingParts::FinishRecording(bool discard) {
     if (discard_) *discard_ = discard;
     CloseRecording();
 }
 
 void RecordingParts::AbandonRecording() {
-    if (videoRecorder && discard_) *discard_ = true;
+    if ((videoRecorder || gifRecorder) && discard_) *discard_ = true;
     CloseRecording();
 }

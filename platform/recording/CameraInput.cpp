@@ -4,12 +4,12 @@
 #include <stdexcept>
 
 #include "platform/Engine.h"
-#include "platform/recording/MP4Recorder.h"
+#include "platform/recording/MediaRecorder.h"
 #include "platform/recording/RealtimeClock.h"
 
 namespace platform::recording {
 
-CameraInput::CameraInput(MP4Recorder& recorder, const RealtimeClock& clock, std::vector<Ref<Camera>> cameras)
+CameraInput::CameraInput(MediaRecorder& recorder, const RealtimeClock& clock, std::vector<Ref<Camera>> cameras)
     : recorder_(&recorder), clock_(&clock) {
     for (auto& c : cameras)
         if (c) cameras_.push_back(c);
@@ -32,6 +32,10 @@ void CameraInput::Dispose() {
 
 bool CameraInput::CaptureFrame() {
     if (!hook_ || recorder_->disposed()) return false;
+    if (skipLeft_ > 0) {
+        --skipLeft_;
+        return false;
+    }
     const int64_t stamp = clock_->timestamp();
     if (!recorder_->WantsFrame(stamp)) return false;
     std::vector<Camera*> live;
@@ -49,6 +53,7 @@ bool CameraInput::CaptureFrame() {
     if (!drawn || !target_->ReadPixelsBottomUp(pixels_)) return false;
     recorder_->CommitFrame(pixels_.data(), true, stamp);
     ++committed_;
+    skipLeft_ = std::max(0, frameSkip);
     return true;
 }
 

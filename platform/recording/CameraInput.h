@@ -5,6 +5,9 @@
 //
 // Empty slots (never set or destroyed cameras) are skipped, at creation and on every frame. A list without
 // any live camera is refused: the constructor throws std::invalid_argument("record camera is null").
+//
+// `frameSkip`: after each committed frame the next `frameSkip` frames are not filmed (0: every frame the
+// recorder wants; a negative value counts as 0).
 #include <memory>
 #include <vector>
 
@@ -14,12 +17,12 @@
 
 namespace platform::recording {
 
-class MP4Recorder;
+class MediaRecorder;
 class RealtimeClock;
 
 class CameraInput {
 public:
-    CameraInput(MP4Recorder& recorder, const RealtimeClock& clock, std::vector<Ref<Camera>> cameras);
+    CameraInput(MediaRecorder& recorder, const RealtimeClock& clock, std::vector<Ref<Camera>> cameras);
     ~CameraInput();
     CameraInput(const CameraInput&) = delete;
     CameraInput& operator=(const CameraInput&) = delete;
@@ -30,8 +33,10 @@ public:
     void Dispose();
     int framesCommitted() const { return committed_; }
 
+    int frameSkip = 0;
+
 private:
-    MP4Recorder* recorder_;
+    MediaRecorder* recorder_;
     const RealtimeClock* clock_;
     std::vector<Ref<Camera>> cameras_;
     std::shared_ptr<RenderTexture> target_;
@@ -39,6 +44,7 @@ private:
     int hook_ = 0;
     std::shared_ptr<bool> alive_;
     int committed_ = 0;
+    int skipLeft_ = 0;
 };
 
 }  // namespace platform::recording

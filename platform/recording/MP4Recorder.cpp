@@ -23,6 +23,7 @@ extern "C" {
 #include "platform/App.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/recording/RecordingFiles.h"
 #include "platform/ui/FrameHooks.h"
 
 namespace platform::recording {
@@ -76,24 +77,6 @@ std::string AvError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
     return text;
-}
-
-std::string NewRecordingPath() {
-    namespace fs = std::filesystem;
-    const fs::path folder = fs::path(App::persistentDataPath()) / "recordings";
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t t = std::chrono::system_clock::to_time_t(now);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &tm);
-    static std::atomic<int> counter{0};
-    for (;;) {
-        const fs::path p = folder / ("recording_" + std::string(stamp) + "_" + std::to_string(counter++) + ".mp4");
-        if (!fs::exists(p, ec)) return p.string();
-    }
 }
 
 }  // namespace
@@ -362,7 +345,7 @@ MP4Recorder::MP4Recorder(int width, int height, int frameRate, int sampleRate, i
     if (channelCount > 0 && (sampleRate < 8000 || sampleRate > 192000)) refuse("sample rate " + std::to_string(sampleRate));
     if (bitrate <= 0 || keyframeInterval <= 0) refuse("bitrate and keyframe interval must be positive");
     if (channelCount == 0) sampleRate_ = 0;
-    path_ = NewRecordingPath();
+    path_ = detail::NewRecordingPath(".mp4");
     worker_ = std::make_shared<Worker>();
     auto& w = *worker_;
     w.width = width;

@@ -17,12 +17,14 @@
 #include <memory>
 #include <string>
 
+#include "platform/recording/MediaRecorder.h"
+
 namespace platform::recording {
 
 constexpr int kDefaultBitrate = 5909760;
 constexpr int kDefaultKeyframeInterval = 3;  // seconds
 
-class MP4Recorder {
+class MP4Recorder : public MediaRecorder {
 public:
     using Completion = std::function<void(const std::string& path)>;
 
@@ -31,23 +33,23 @@ public:
     // bitrate or keyframe interval that is not positive. sampleRate and channelCount 0: no sound.
     MP4Recorder(int width, int height, int frameRate, int sampleRate, int channelCount, Completion completion,
                 int bitrate = kDefaultBitrate, int keyframeInterval = kDefaultKeyframeInterval);
-    ~MP4Recorder();
+    ~MP4Recorder() override;
     MP4Recorder(const MP4Recorder&) = delete;
     MP4Recorder& operator=(const MP4Recorder&) = delete;
 
-    int width() const { return width_; }
-    int height() const { return height_; }
+    int width() const override { return width_; }
+    int height() const override { return height_; }
     int frameRate() const { return frameRate_; }
     int sampleRate() const { return sampleRate_; }
     int channelCount() const { return channelCount_; }
     // The file this recording writes.
     const std::string& path() const { return path_; }
-    bool disposed() const { return disposed_; }
+    bool disposed() const override { return disposed_; }
 
     // Whether a frame stamped `timestampNs` would be kept (its place in the video is free).
-    bool WantsFrame(int64_t timestampNs) const;
+    bool WantsFrame(int64_t timestampNs) const override;
     // `rgba`: width*height*4 bytes; `bottomUp`: row 0 is the bottom of the picture (a render target's order).
-    void CommitFrame(const uint8_t* rgba, bool bottomUp, int64_t timestampNs);
+    void CommitFrame(const uint8_t* rgba, bool bottomUp, int64_t timestampNs) override;
     // Interleaved samples at sampleRate() and channelCount(); ignored for a recorder without sound.
     void CommitSamples(const float* samples, size_t count, int64_t timestampNs);
     // Finishes the file on the worker. A second call changes nothing.

@@ -3,7 +3,6 @@
 // host through _switchFlashLights.
 #include <gtest/gtest.h>
 
-#include <regex>
 
 #include <sys/wait.h>
 

@@ -13,6 +13,7 @@
 #include "avatar/Character.h"
 #include "avatar/CharacterAnimationPlayer.h"
 #include "media/GifGenerator.h"
+#include "tests/media/GifTemplateFixture.h"
 #include "media/ImageTaker.h"
 #include "media/MediaBoot.h"
 #include "platform/Log.h"
@@ -27,6 +28,7 @@
 namespace {
 
 using namespace rendertest;
+using namespace giftemplates;
 using Tavimo::Characters::Character;
 using Tavimo::Characters::CharacterSpawner;
 using Tavimo::GIF::GifGenerator;
@@ -34,19 +36,6 @@ namespace fs = std::filesystem;
 
 constexpr int kSide = 128;
 constexpr double kTolerance = 1.0;  // mean per-channel difference, 0..255
-
-// A clip sliding `path` along x by `distance` over `seconds`.
-std::shared_ptr<AnimationClip> Slide(const std::string& name, const std::string& path, float seconds, float distance) {
-    auto clip = std::make_shared<AnimationClip>();
-    clip->name = name;
-    clip->length = seconds;
-    TransformCurve c;
-    c.path = path;
-    c.times = {0, seconds};
-    c.values = {{0, 0, 0, 0}, {distance, 0, 0, 0}};
-    clip->transformCurves.push_back(c);
-    return clip;
-}
 
 // The avatar: a skinned ribbon figure with the character, its animation player and an eye-shape updater.
 std::shared_ptr<GameObject> AvatarTemplate(bool withEyes = true) {
@@ -60,28 +49,6 @@ std::shared_ptr<GameObject> AvatarTemplate(bool withEyes = true) {
     if (withEyes)
         m.nodes[static_cast<size_t>(eyes)].components = Json::array({{{"type", "EyeShapeUpdater"}, {"fields", {{"part", "eyeshape"}}}}});
     return BuildModelTemplate(m, "User");
-}
-
-// A GIF template: GifScenario on the root, the mount point, a record camera with its recorder.
-Model GifTemplate(const std::string& name, float bodySeconds, bool gifScenario = true, bool recorder = true) {
-    Model m;
-    const int root = m.AddNode(name);
-    const int anchor = m.AddNode("Anchor", root);
-    const int cam = m.AddNode("RecordCamera", root);
-    m.AddNode("Armature", root);  // the body clip's target on the avatar; glTF clips name nodes of their own model
-    m.nodes[static_cast<size_t>(anchor)].position = {0, 0, 0};
-    m.nodes[static_cast<size_t>(cam)].position = {0, 1, 6};
-    m.nodes[static_cast<size_t>(cam)].rotation = glm::angleAxis(glm::radians(180.0f), glm::vec3(0, 1, 0));
-    Json camComponents = Json::array({{{"type", "Camera"},
-                                       {"fields", {{"fieldOfView", 40.0f}, {"clearFlags", "SolidColor"}, {"backgroundColor", {0.9, 0.95, 1.0, 1.0}}}}}});
-    if (recorder) camComponents.push_back({{"type", "CameraRecorder"}});
-    m.nodes[static_cast<size_t>(cam)].components = camComponents;
-    m.animations.push_back(Slide("gif_body", "Armature", bodySeconds, 1.5f));
-    Json slot = {{"parent", {{"ref", anchor + 1}}}, {"bodyClip", {{"asset", "gif_body"}}}, {"eyeAnimations", Json::array()}};
-    Json fields = {{"animations", Json::array({slot})}};
-    if (gifScenario) fields["recordCamera"] = {{"ref", cam + 1}};
-    m.nodes[static_cast<size_t>(root)].components = Json::array({{{"type", gifScenario ? "GifScenario" : "Scenario"}, {"fields", fields}}});
-    return m;
 }
 
 class GifGeneratorTest : public RenderTest {

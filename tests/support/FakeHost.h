@@ -142,6 +142,10 @@ private:
             // Films.
             {"_getFilmPath", reinterpret_cast<void*>(&Get<"_getFilmPath">)},
             {"_unityFilmAllCharaterLoadDoneCallback", reinterpret_cast<void*>(&None<"_unityFilmAllCharaterLoadDoneCallback">)},
+            // Two-avatar GIFs and the photo takers.
+            {"_margeDoubleGifFromNativeReceived", reinterpret_cast<void*>(&Text1<"_margeDoubleGifFromNativeReceived">)},
+            {"_unityMyHomePhotoSaveDone", reinterpret_cast<void*>(&Text1<"_unityMyHomePhotoSaveDone">)},
+            {"_unityTakePhotePath", reinterpret_cast<void*>(&Text1<"_unityTakePhotePath">)},
         };
         auto it = table.find(name);
         return it == table.end() ? nullptr : it->second;
