@@ -5,9 +5,13 @@
 
 #include <cmath>
 
+#include "assets/NetworkService.h"
 #include "avatar/CharacterAnimationPlayer.h"
 #include "media/Scenario.h"
+#include "platform/Input.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/net/FakeHttpTransport.h"
+#include "platform/net/HttpClient.h"
 #include "tests/support/MediaProbe.h"
 
 namespace {
@@ -393,6 +397,85 @@ TEST_F(FilmTest, AFolderWithoutItsFilmPackShowsNothing) {
     EXPECT_FALSE(f->_filmGameObject);
     EXPECT_TRUE(f->_filmRoleLst.empty());
     EXPECT_TRUE(f->_loadingUIObj->activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace filmtest;
+using platform::Engine;
+using platform::KeyCode;
+
+void Press(KeyCode key) {
+    platform::Input::SetKey(key, true);
+    Engine::Step();
+    platform::Input::SetKey(key, false);
+    Engine::Step();
+}
+
+TEST_F(FilmTest, DeveloperKeysRecordStopAndCastFromTheBundleFolder) {
+    FilmComponent* f = Load();
+    ASSERT_TRUE(RunUntil([&] { return Ready(f, 2); }, 5));
+    Press(KeyCode::S);
+    ASSERT_TRUE(RunUntil([&] { return f->_filmRePlayCam->IsRecording(); }, 1));
+    Press(KeyCode::P);
+    EXPECT_FALSE(f->_filmRePlayCam->IsRecording());
+    ASSERT_TRUE(platform::recording::MP4Recorder::WaitForWorkers(30));
+    ASSERT_TRUE(RunUntil([&] { return !RecordDone().empty(); }, 1));
+    EXPECT_EQ(RecordDone(), std::vector<std::string>{""});
+
+    // The casts read profiles from the host's bundle folder.
+    host.answers["_getCurrentFeatureSaveBundleFolder"] = (root / "bundle").string();
+    struct Case {
+        KeyCode key;
+        const char* file;
+        int role;
+    };
+    for (const Case& c : {Case{KeyCode::Z, "Character.json", 2}, Case{KeyCode::X, "Character_2.json", 1},
+                          Case{KeyCode::C, "Character2.json", 1}}) {
+        SCOPED_TRACE(c.file);
+        std::ofstream(root / "bundle" / c.file) << Help::ProfileToJson(Help::getDefaultFemaleDict());
+        for (auto& [role, done] : f->_friendFinishDic) done = true;
+        log.Clear();
+        Press(c.key);
+        EXPECT_EQ(log.Count("friendConfig CreateCharacter"), 1);
+        EXPECT_FALSE(f->_friendFinishDic[c.role]) << "a cast into that role has begun";
+        EXPECT_TRUE(f->_friendFinishDic[3 - c.role]);
+        ASSERT_TRUE(RunUntil([&] { return f->_friendFinishDic[c.role]; }, 5));
+        fs::remove(root / "bundle" / c.file);
+    }
+    log.Clear();
+    Press(KeyCode::Z);
+    EXPECT_EQ(log.Count("friendConfig CreateCharacter"), 0) << "no profile file: nothing happens";
+}
+
+TEST_F(FilmTest, LeavingTheSceneCancelsTheDownloads) {
+    using Tavimo::NetWork::NetworkService;
+    auto fake = std::make_shared<platform::FakeHttpTransport>();
+    NetworkService::Reset();
+    NetworkService::blockingWait = [](int) {};
+    platform::HttpClient::SetTransport(fake);
+    FilmComponent* f = Load();
+    ASSERT_TRUE(f);
+    Engine::Step();
+    for (const char* name : {"a_1", "b_1"})
+        NetworkService::DownloadFileForAsset(std::string("http://cdn.test/") + name, {}, nullptr, nullptr,
+                                             Tavimo::NetWork::ProgessType::fulldose, (root / "bundle").string() + "/", name);
+    EXPECT_TRUE(NetworkService::bRequestNow());
+    const auto empty = root / "Empty.json";
+    std::ofstream(empty) << R"({"objects": []})";
+    platform::SceneManager::RegisterScene("Empty", empty.string());
+    ASSERT_TRUE(platform::SceneManager::LoadScene("Empty"));
+    Engine::StepFrames(2);
+    EXPECT_EQ(platform::FindObjectOfType<FilmComponent>(true), nullptr);
+    EXPECT_FALSE(NetworkService::bRequestNow());
+    EXPECT_TRUE(NetworkService::getListForCurrentRequest().empty());
+    const auto paths = QFrame::AssetUtils::SearchPaths();
+    EXPECT_EQ(std::find(paths.begin(), paths.end(), film.string() + "/?"), paths.end()) << "the film folder is no longer searched";
+    platform::HttpClient::SetTransport(nullptr);
+    NetworkService::Reset();
+    NetworkService::blockingWait = nullptr;
 }
 
 }  // namespace
