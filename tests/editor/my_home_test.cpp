@@ -17,6 +17,10 @@
 #include "editor/HomeSpineAnimCtl.h"
 #include "editor/PlayMyHomeAction.h"
 #include "frame/Home.h"
+#include "frame/Path.h"
+#include "media/Scenario.h"
+#include "platform/Resources.h"
+#include "platform/anim2d/SkeletonAnimation2D.h"
 #include "platform/Input.h"
 #include "platform/Random.h"
 #include "platform/SceneManager.h"
@@ -47,6 +51,46 @@ TEST(MyHomeRules, ThemeTextsAndTheEditorsSuffixRule) {
         EXPECT_EQ(HomeSpineAnimCtl::IsDay(c.theme), c.day) << "'" << c.theme << "'";
         EXPECT_EQ(ThemeController::IsLight(c.theme), c.light) << "'" << c.theme << "'";
     }
+}
+
+// What the screen takes from the sample content: backdrops with their tracks, the entrance and idle scenarios,
+// the action packs, and the collider the tap rule picks on the manager's templates.
+class MyHomeContentTest : public editortest::EditorTest {};
+
+TEST_F(MyHomeContentTest, TheScreensContentIsThereInItsShape) {
+    for (const char* b : {"Day", "Night"}) {
+        auto data = platform::anim2d::SkeletonData::Load(std::string("MyHome/Backdrops/") + b);
+        ASSERT_TRUE(data) << b;
+        for (const char* track : {"chuchang", "xuhuan", "chuchang2", "xuhuan2"}) EXPECT_TRUE(data->FindAnimation(track)) << b << " " << track;
+        EXPECT_GT(data->FindAnimation("chuchang2")->duration, 0) << b;
+    }
+    ASSERT_TRUE(platform::anim2d::SkeletonData::Load("MyHome/Backdrops/Light"));
+    for (const char* path : {HomeSpineAnimCtl::FemaleDayTemplate, HomeSpineAnimCtl::MaleDayTemplate, HomeSpineAnimCtl::FemaleNightTemplate,
+                             HomeSpineAnimCtl::MaleNightTemplate, "MyHomeAnimation/FemaleDefaultAnimation", "MyHomeAnimation/MaleDefaultAnimation"}) {
+        auto tpl = platform::Resources::LoadTemplate(path);
+        ASSERT_TRUE(tpl) << path;
+        auto* scenario = tpl->GetComponent<Tavimo::Resources::Scenario>();
+        ASSERT_TRUE(scenario && !scenario->animations.empty() && scenario->animations[0].bodyClip) << path;
+        const bool idle = std::string(path).find("Default") != std::string::npos;
+        EXPECT_EQ(scenario->animations[0].bodyClip->name.find("breathing") != std::string::npos, idle) << path;
+    }
+    GameObject::Create("ResourceManager")->AddComponent<QFrame::ResourceManager>();
+    const fs::path folder = fs::path(TAVIMO_DATA_DIR) / "content" / "homeaction";
+    const auto listed = PlayMyHomeAction::ListFiles(folder.string());
+    ASSERT_EQ(listed.size(), 3u);
+    for (const std::string& pack : listed) {
+        auto tpl = QFrame::ResourceManager::instance()->LoadAsset<GameObject>(pack, QFrame::Path::GetFileName(pack, true));
+        ASSERT_TRUE(tpl) << pack;
+        EXPECT_TRUE(tpl->GetComponent<Tavimo::Resources::Scenario>()) << pack;
+    }
+    for (const char* t : {"Characters/FemaleNormalCharacter", "Characters/MaleNormalCharacter"}) {
+        auto tpl = platform::Resources::LoadTemplate(t);
+        ASSERT_TRUE(tpl) << t;
+        EXPECT_TRUE(tpl->GetComponent<platform::BoxCollider>()) << t << ": the tap's collider sits on the root";
+        EXPECT_NE(tpl->name().find("Character"), std::string::npos);
+    }
+    QFrame::ResourceManager::ResetForTests();
+    platform::AssetPack::UnloadAll(true);
 }
 
 class MyHomeTest : public editortest::EditorTest {
