@@ -57,6 +57,7 @@ ordered_json Skeleton(const std::string& atlas, const std::string& light, const 
     s["bones"] = ordered_json::array({Bone("root", nullptr, 0, 0), Bone("sky", "root", 0, 0.1f, 1.45f),
                                       Bone("light", "root", 0.8f, 1.9f), Bone(drifter + "1", "root", -0.75f, 2.35f),
                                       Bone(drifter + "2", "root", 0.55f, 1.15f, 0.8f), Bone("floor", "root", 0, -0.9f, 1.45f)});
+    s["bones"][5]["scaleY"] = 2.9f;  // the floor reaches the bottom of the screen
     s["slots"] = ordered_json::array({Slot("sky", "sky", "sky"), Slot("light", "light", light),
                                       Slot(drifter + "1", drifter + "1", drifter), Slot(drifter + "2", drifter + "2", drifter),
                                       Slot("floor", "floor", "floor")});
@@ -83,7 +84,7 @@ std::vector<uint8_t> PaintBackdrop(bool day) {
     const glm::vec4 low = day ? Rgb(214, 238, 252) : Rgb(64, 62, 118);
     for (int i = 0; i < 14; ++i) {
         const float k = i / 13.0f;
-        c.Rect({0, i * 32.0f}, {256, i * 32.0f + 32}, top * (1 - k) + low * k);
+        c.Rect({0, i * 32.0f}, {252, i * 32.0f + 32}, top * (1 - k) + low * k);
     }
     if (!day)
         for (int i = 0; i < 24; ++i) c.Ellipse({float((i * 97) % 250 + 3), float((i * 53) % 300 + 6)}, {1.5f, 1.5f}, Rgb(255, 250, 220));
@@ -110,8 +111,8 @@ std::vector<uint8_t> PaintBackdrop(bool day) {
     }
     // Floor: a lawn or a dark meadow with a lighter edge.
     const glm::vec4 ground = day ? Rgb(150, 205, 120) : Rgb(38, 70, 62);
-    c.Rect({0, 448}, {256, 512}, ground);
-    c.Rect({0, 448}, {256, 456}, Shade(ground, 1.25f));
+    c.Rect({0, 450}, {256, 512}, ground);
+    c.Rect({0, 450}, {256, 456}, Shade(ground, 1.25f));
     return c.Png();
 }
 
@@ -157,11 +158,12 @@ void WriteMyHomeContent(const fs::path& content, const fs::path& resources, std:
         out.Bytes(backdrops / (name + ".png"), PaintBackdrop(day));
         const ordered_json atlas = {
             {"image", name},
+            // Regions keep a few clear pixels between them, so filtering at an edge never picks up a neighbour.
             {"regions",
-             {{"sky", Region(0, 0, 256, 448)},
-              {day ? "sun" : "moon", Region(256, 0, 128, 128)},
+             {{"sky", Region(0, 0, 252, 448)},
+              {day ? "sun" : "moon", Region(258, 0, 124, 128)},
               {day ? "cloud" : "star", Region(288, 136, 144, 112)},
-              {"floor", Region(0, 448, 256, 64, 0.5f, 1.0f)}}}};
+              {"floor", Region(0, 450, 256, 62, 0.5f, 1.0f)}}}};
         out.Text(backdrops / (name + ".atlas.json"), atlas.dump(1) + "\n");
         out.Text(backdrops / (name + ".skel.json"),
                  Skeleton(name, day ? "sun" : "moon", day ? "cloud" : "star", day ? 1.6f : 0.75f).dump(1) + "\n");

@@ -459,8 +459,7 @@ void RegisterAnim2dTypes() {
     TypeRegistry::Register<SkeletonAnimation2D>("SkeletonAnimation2D")
         .Field("skeletonPath", &SkeletonAnimation2D::skeletonPath)
         .Field("timeScale", &SkeletonAnimation2D::timeScale)
-        .Field("initialAnimation", &SkeletonAnimation2D::initialAnimation)
-        .Field("sortingOffset", &SkeletonAnimation2D::sortingOffset);
+        .Field("initialAnimation", &SkeletonAnimation2D::initialAnimation);
 }
 
 }  // namespace platform::anim2d

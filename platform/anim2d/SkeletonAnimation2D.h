@@ -104,7 +104,6 @@ public:
     std::string skeletonPath;  // built-in resource path of the skeleton file
     float timeScale = 1;
     std::string initialAnimation;  // played looping on track 0 when the skeleton loads; "" for none
-    int sortingOffset = 0;         // kept for content; the renderer sorts transparent draws by distance
 
     Event<const std::string&> Complete;
 

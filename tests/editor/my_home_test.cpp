@@ -16,12 +16,18 @@
 #include "editor/AvatarRotaters.h"
 #include "editor/HomeSpineAnimCtl.h"
 #include "editor/PlayMyHomeAction.h"
+#include "frame/Help.h"
 #include "frame/Home.h"
+#include "frame/Path.h"
+#include "media/Scenario.h"
+#include "platform/Resources.h"
+#include "platform/anim2d/SkeletonAnimation2D.h"
 #include "platform/Input.h"
 #include "platform/Random.h"
 #include "platform/SceneManager.h"
 #include "platform/assets/Pack.h"
 #include "platform/physics/Collider.h"
+#include "platform/net/FakeHttpTransport.h"
 #include "platform/render/Camera.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/support/ZipMaker.h"
@@ -47,6 +53,46 @@ TEST(MyHomeRules, ThemeTextsAndTheEditorsSuffixRule) {
         EXPECT_EQ(HomeSpineAnimCtl::IsDay(c.theme), c.day) << "'" << c.theme << "'";
         EXPECT_EQ(ThemeController::IsLight(c.theme), c.light) << "'" << c.theme << "'";
     }
+}
+
+// What the screen takes from the sample content: backdrops with their tracks, the entrance and idle scenarios,
+// the action packs, and the collider the tap rule picks on the manager's templates.
+class MyHomeContentTest : public editortest::EditorTest {};
+
+TEST_F(MyHomeContentTest, TheScreensContentIsThereInItsShape) {
+    for (const char* b : {"Day", "Night"}) {
+        auto data = platform::anim2d::SkeletonData::Load(std::string("MyHome/Backdrops/") + b);
+        ASSERT_TRUE(data) << b;
+        for (const char* track : {"chuchang", "xuhuan", "chuchang2", "xuhuan2"}) EXPECT_TRUE(data->FindAnimation(track)) << b << " " << track;
+        EXPECT_GT(data->FindAnimation("chuchang2")->duration, 0) << b;
+    }
+    ASSERT_TRUE(platform::anim2d::SkeletonData::Load("MyHome/Backdrops/Light"));
+    for (const char* path : {HomeSpineAnimCtl::FemaleDayTemplate, HomeSpineAnimCtl::MaleDayTemplate, HomeSpineAnimCtl::FemaleNightTemplate,
+                             HomeSpineAnimCtl::MaleNightTemplate, "MyHomeAnimation/FemaleDefaultAnimation", "MyHomeAnimation/MaleDefaultAnimation"}) {
+        auto tpl = platform::Resources::LoadTemplate(path);
+        ASSERT_TRUE(tpl) << path;
+        auto* scenario = tpl->GetComponent<Tavimo::Resources::Scenario>();
+        ASSERT_TRUE(scenario && !scenario->animations.empty() && scenario->animations[0].bodyClip) << path;
+        const bool idle = std::string(path).find("Default") != std::string::npos;
+        EXPECT_EQ(scenario->animations[0].bodyClip->name.find("breathing") != std::string::npos, idle) << path;
+    }
+    GameObject::Create("ResourceManager")->AddComponent<QFrame::ResourceManager>();
+    const fs::path folder = fs::path(TAVIMO_DATA_DIR) / "content" / "homeaction";
+    const auto listed = PlayMyHomeAction::ListFiles(folder.string());
+    ASSERT_EQ(listed.size(), 3u);
+    for (const std::string& pack : listed) {
+        auto tpl = QFrame::ResourceManager::instance()->LoadAsset<GameObject>(pack, QFrame::Path::GetFileName(pack, true));
+        ASSERT_TRUE(tpl) << pack;
+        EXPECT_TRUE(tpl->GetComponent<Tavimo::Resources::Scenario>()) << pack;
+    }
+    for (const char* t : {"Characters/FemaleNormalCharacter", "Characters/MaleNormalCharacter"}) {
+        auto tpl = platform::Resources::LoadTemplate(t);
+        ASSERT_TRUE(tpl) << t;
+        EXPECT_TRUE(tpl->GetComponent<platform::BoxCollider>()) << t << ": the tap's collider sits on the root";
+        EXPECT_NE(tpl->name().find("Character"), std::string::npos);
+    }
+    QFrame::ResourceManager::ResetForTests();
+    platform::AssetPack::UnloadAll(true);
 }
 
 class MyHomeTest : public editortest::EditorTest {
@@ -187,6 +233,40 @@ TEST_F(MyHomeTest, TheAvatarShowsAfterTheThemesWaitOnTheFixedClockThenIdles) {
         ASSERT_TRUE(platform::SceneManager::LoadScene(Home::SCENE_HOME));
         Engine::Step();
     }
+}
+
+TEST_F(MyHomeTest, TheAvatarsMissingPacksDownloadBeforeItIsAssembled) {
+    // A device holding only the packs that ship with the app; the profile's other packs come from the server.
+    const fs::path bundles = root / "bundle";
+    for (const std::string& name : Help::DEFAULT_AB_NAMES) {
+        const fs::path from = content / "bundles" / name;
+        std::error_code ec;
+        if (fs::is_directory(from)) fs::copy(from, bundles / name, fs::copy_options::recursive, ec);
+        else if (fs::is_regular_file(from)) fs::copy_file(from, bundles / name, ec);
+    }
+    host.answers["_getCurrentFeatureSaveBundleFolder"] = bundles.string();
+    QFrame::AssetUtils::ClearSearchPath();
+    QFrame::AssetUtils::AddSearchPath(bundles.string() + "/?", false);
+    std::vector<std::string> served;
+    for (const auto& [key, value] : Help::JsonToDictionaryWithPath(UserJson())) {
+        if (value.rfind("http", 0) != 0) continue;
+        const std::string url = Help::GetCurrentPlanfromAssetsBundleUrl(value);
+        const std::string prefix = "http://127.0.0.1:8080/";
+        ASSERT_EQ(url.rfind(prefix, 0), 0u) << url;
+        std::ifstream in(content / url.substr(prefix.size()), std::ios::binary);
+        fake->Answer(url, platform::FakeHttpAnswer::Ok(std::string((std::istreambuf_iterator<char>(in)), {})));
+        served.push_back(url);
+    }
+    ASSERT_FALSE(served.empty()) << "the sample profile names downloaded packs";
+    HomeSpineAnimCtl* ctl = Load();
+    Character* user = Built(ctl);
+    ASSERT_TRUE(user);
+    std::set<std::string> asked;
+    for (const auto& r : fake->Requests()) asked.insert(r.url);
+    for (const std::string& url : served) EXPECT_TRUE(asked.count(url)) << url;
+    for (const auto& [key, value] : Help::JsonToDictionaryWithPath(UserJson()))
+        if (value.rfind("http", 0) == 0) EXPECT_TRUE(fs::is_regular_file(bundles / Help::GetSaveBundleName(value))) << key;
+    EXPECT_TRUE(host.CallsOf("_unityDownloadDataStatus").size() >= 1u);
 }
 
 TEST_F(MyHomeTest, SwitchZeroSkipsBothEntrancesAndAnyOtherValuePlaysThem) {
@@ -449,6 +529,82 @@ TEST_F(MyHomeTest, TheEditorsBackgroundsFollowTheTheme) {
         EXPECT_EQ(character->sprite, light ? t->CharacterLightBg : t->CharacterNightBg) << theme;
         EXPECT_EQ(suit->sprite, light ? t->SuitLightBg : t->SuitNightBg) << theme;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MyHomeTest, GreetingsHaveNoSourceSoOnlyTheirStopsAndTheHostsNoticeAct) {
+    HomeSpineAnimCtl* ctl = Load();
+    Character* user = Built(ctl);
+    ASSERT_TRUE(user);
+    auto* greet = platform::FindObjectOfType<PlayMyHomeGreetinig>();
+    ASSERT_TRUE(greet);
+    ASSERT_TRUE(greet->_friendGreetItemLst);
+    EXPECT_TRUE(greet->_friendGreetItemLst->empty());
+    EXPECT_EQ(log.Count(platform::LogLevel::Error, "PlayMyHomeGreetinig::InitData greetJsonStr is null"), 1);
+    Engine::SendHostMessage("MyHome", "UnityGreetPlayFinish", "g7");
+    Engine::Step();
+    EXPECT_TRUE(log.Contains("PlayMyHomeGreetinig::UnityGreetPlayFinish greet 播放完成 g7"));
+    // Given an avatar, the stops stop its players; the list stays empty, so stepping plays nothing.
+    ASSERT_TRUE(Engine::StepUntil([&] { return user->gameObject()->activeSelf(); }, 200));
+    greet->SetFriendCharacter(user);
+    greet->StopGreetingAudio();
+    EXPECT_FALSE(user->animationPlayer->mBodyAnimation->isPlaying());
+    greet->RePlayAnimAndGreeting();
+    EXPECT_TRUE(user->animationPlayer->mBodyAnimation->isPlaying());
+    greet->PlayNextGreet();
+    EXPECT_EQ(greet->_curGreetIndex, 0);
+    EXPECT_TRUE(greet->_curCharacterAnimPath.empty());
+    greet->LoadAndPlayGreet(nullptr);
+    EXPECT_TRUE(log.Contains("PlayMyHomeGreetinig::LoadGreetRes param is error"));
+    // A text would be read as a greeting list; a broken one is logged and changes nothing.
+    greet->friendGreetJsonStr = R"({"friendGreetItemLst": [{"id": "a", "animPath": "/x/a.pack"}, {"id": "b"}]})";
+    greet->InitData();
+    ASSERT_EQ(greet->_friendGreetItemLst->size(), 2u);
+    EXPECT_EQ((*greet->_friendGreetItemLst)[0].animPath, "/x/a.pack");
+    EXPECT_EQ(greet->_checkGreetDic.size(), 2u);
+    for (const char* text : {"{", "[1]", R"({"other": 1})"}) {
+        greet->friendGreetJsonStr = text;
+        greet->InitData();
+        EXPECT_EQ(greet->_friendGreetItemLst->size(), 2u) << text;
+    }
+}
+
+TEST_F(MyHomeTest, DeveloperKeysReplayTheThemesAndClearUserMovesTheOwnAvatarAway) {
+    host.answers["_getAnimationPlayStatus"] = "0";
+    HomeSpineAnimCtl* ctl = Load();
+    ASSERT_TRUE(Built(ctl));
+    auto press = [](platform::KeyCode k) {
+        platform::Input::SetKey(k, true);
+        Engine::Step();
+        platform::Input::SetKey(k, false);
+        Engine::Step();
+    };
+    press(platform::KeyCode::H);
+    EXPECT_EQ(ctl->modelStatus, "1");
+    EXPECT_TRUE(ctl->yejiansa->gameObject()->activeSelf());
+    EXPECT_FALSE(ctl->baitiansa->gameObject()->activeSelf());
+    EXPECT_FALSE(ctl->lightsa->gameObject()->activeSelf());
+    EXPECT_EQ(ctl->yejiansa->GetCurrent(0)->animationName, "xuhuan");
+    press(platform::KeyCode::B);
+    EXPECT_EQ(ctl->modelStatus, "0");
+    EXPECT_TRUE(ctl->baitiansa->gameObject()->activeSelf());
+    EXPECT_TRUE(ctl->lightsa->gameObject()->activeSelf());
+    platform::Ref<Character> before = ctl->user;
+    press(platform::KeyCode::C);
+    RunSeconds(0.5);
+    EXPECT_FALSE(before) << "the old avatar is destroyed";
+    EXPECT_TRUE(ctl->user);
+    // ClearUser acts on the user's own avatar only.
+    auto* own = GameObject::Create("Own")->AddComponent<Character>();
+    Character::user = own;
+    Engine::SendHostMessage("MyHome", "ClearUser", "");
+    Engine::Step();
+    EXPECT_EQ(own->transform()->localPosition(), (platform::Vector3{1000, 1000, 1000}));
+    EXPECT_EQ(ctl->user->transform()->localPosition(), (platform::Vector3{0, 0, 0}));
+    Character::user = nullptr;
 }
 
 }  // namespace
