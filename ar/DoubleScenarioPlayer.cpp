@@ -310,10 +310,10 @@ void DoubleScenarioPlayer::Play(const std::string& assetID) {
 
 void DoubleScenarioPlayer::OnLoadComplete(const std::shared_ptr<ManifestLoadTask>& task, bool success) {
     if (!success) {
-        Log::Error("Play double scenario failed since load scenario failed, ID : " + (task ? task->assetID : std::string()));
+        Log::Error("Play double scenario failed since load scenario failed, ID : " + (task ? task->ID() : std::string()));
         return;
     }
-    Play(task->mainObject, task->assetID);
+    Play(Characters::LoadedObject(*task), task->ID());
 }
 
 void DoubleScenarioPlayer::Play(const std::shared_ptr<GameObject>& scenarioTemplate, const std::string& assetID) {

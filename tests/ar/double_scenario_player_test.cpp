@@ -482,9 +482,9 @@ TEST_F(DoubleScenarioTest, PlayByAssetIdMountsUnderTheController) {
     ManifestLoads::loadAsset = [&](const std::string& id) {
         asked.push_back(id);
         auto t = std::make_shared<ManifestLoadTask>();
-        t->assetID = id;
+        t->meta.ID = id;
         t->success = true;
-        t->mainObject = Resources::LoadTemplate("ARScenario/L_FemaleArRs");
+        t->asset = Resources::LoadTemplate("ARScenario/L_FemaleArRs");
         return t;
     };
     int unloads = 0;

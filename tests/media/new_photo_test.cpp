@@ -392,3 +392,79 @@ TEST_F(NewPhotoTest, SceneIsKnownAndHoldsTheComposerHarness) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NewPhotoTest, CoverFitEnlargesOnlyWhatIsSmallerThanTheScreen) {
+    ASSERT_EQ(Load(Template(Stage(), 1, {Profile("female")})), "1");
+    NewPhotoComponent* c = Composer();
+    struct Case {
+        std::string name;
+        int screenW, screenH;
+        platform::Vector2 size, want;
+    };
+    const Case cases[] = {
+        {"500 square on 1080 x 1920", 1080, 1920, {500, 500}, {1920, 1920}},
+        {"wide and short", 1080, 1920, {2000, 1000}, {3840, 1920}},
+        {"larger than the screen", 1080, 1920, {1200, 2400}, {1200, 2400}},
+        {"exactly the screen", 90, 160, {90, 160}, {90, 160}},
+    };
+    auto* rt = c->backGround->rectTransform();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        platform::App::SetScreenSize(k.screenW, k.screenH);
+        rt->sizeDelta = k.size;
+        c->ChangeBackgroundSize(c->backGround.get());
+        EXPECT_NEAR(rt->sizeDelta.x, k.want.x, 0.01);
+        EXPECT_NEAR(rt->sizeDelta.y, k.want.y, 0.01);
+    }
+    // Any other layer is scaled instead of resized.
+    platform::App::SetScreenSize(180, 320);
+    c->ChangeBackgroundSize(c->alphaBackgound.get());
+    EXPECT_FLOAT_EQ(c->alphaBackgound->transform()->localScale().x, 1.0f) << "the bottom layer stretches with the screen";
+    auto* frame = c->frameBackground->rectTransform();
+    frame->anchorMin = frame->anchorMax = {0.5f, 0.5f};
+    frame->sizeDelta = {90, 100};
+    c->ChangeBackgroundSize(c->frameBackground.get());
+    EXPECT_FLOAT_EQ(c->frameBackground->transform()->localScale().x, 3.2f);
+    EXPECT_EQ(frame->sizeDelta, (platform::Vector2{90, 100}));
+}
+
+TEST_F(NewPhotoTest, DeveloperKeysPutTheirEffectsOnTheMainCamera) {
+    GameObject* camObject = GameObject::Create("Main Camera");
+    camObject->SetTag("MainCamera");
+    camObject->AddComponent<platform::Camera>();
+    auto* controller = GameObject::Create("EffectController")->AddComponent<EffectController>();
+    Engine::Step();
+    struct Case {
+        platform::KeyCode key;
+        std::string want;  // the filter left on the camera, "" for none
+    };
+    const Case cases[] = {{platform::KeyCode::O, "bloom"}, {platform::KeyCode::I, "comic"}, {platform::KeyCode::H, "FinlalA"},
+                          {platform::KeyCode::C, ""}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.want);
+        platform::Input::SetKey(k.key, true);
+        Engine::Step();
+        platform::Input::SetKey(k.key, false);
+        Engine::Step();
+        const auto chain = platform::CameraFilter::ChainOf(*camObject->GetComponent<platform::Camera>());
+        if (k.want.empty()) {
+            EXPECT_TRUE(chain.empty());
+            continue;
+        }
+        ASSERT_EQ(chain.size(), 1u);
+        if (k.want == "bloom") EXPECT_NE(dynamic_cast<platform::BloomFilter*>(chain[0]), nullptr);
+        if (k.want == "comic") EXPECT_NE(dynamic_cast<platform::ComicBookFilter*>(chain[0]), nullptr);
+        if (k.want == "FinlalA") {
+            auto* lofi = dynamic_cast<PhotoFilters::LoFiPaletteFinlalA*>(chain[0]);
+            ASSERT_NE(lofi, nullptr);
+            EXPECT_EQ(lofi->Palette, platform::LoFiPalette::FinlalA);
+        }
+    }
+    controller->AddEffectWithName("GetGifData");
+    EXPECT_TRUE(platform::CameraFilter::ChainOf(*camObject->GetComponent<platform::Camera>()).empty());
+    EXPECT_EQ(camObject->GetComponent<GetGifData>(), nullptr);
+}
+
+}  // namespace

@@ -128,8 +128,7 @@ TEST_F(CameraFilterGolden, ChainFollowsTheComponentsAndAmountMixes) {
     EXPECT_LE(MeanDiff(Shot(), plain), 0.5);
 }
 
-TEST(CameraFilterTables, GeneratedTablesAreStripsOfTheirLooks) {
-    App::SetInstallDataPath(TAVIMO_DATA_DIR);
+TEST_F(CameraFilterGolden, GeneratedTablesAreStripsOfTheirLooks) {
     struct Case {
         std::string path;
         size_t maxColours;  // distinct cell colours at most (palettes are few)
