@@ -18,6 +18,7 @@
 #include "ar/BoneController.h"
 #include "ar/HumanBodyTracker.h"
 #include "frame/QAnimation.h"
+#include "frame/ParticleAutoDestory.h"
 #include "frame/RenderInCamera.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
