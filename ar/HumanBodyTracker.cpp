@@ -85,7 +85,8 @@ void HumanBodyTracker::OnHumanBodiesChanged(const platform::ar::HumanBodiesChang
         entries_[body->trackableId].entrance =
             StartCoroutine(InitStartAnim(body->trackableId, body->position, body->anchorParent));
     }
-    // Removals first when the entrance has not ended yet; updates before then move nothing.
+    // Updates move nothing until the first entrance has ended; removals count at any time, so a body that
+    // leaves during its entrance ends it.
     if (m_BodyInit) {
         for (const auto* body : changes.updated) {
             if (!body) continue;
@@ -141,8 +142,7 @@ void HumanBodyTracker::InitAvatar(const platform::ar::HumanBody& body) {
     }
 
     Entry& entry = entries_[body.trackableId];
-    static int serial = 0;
-    entry.serial = ++serial;
+    entry.serial = ++serial_;
     if (arPlanePrefab) {
         GameObject* plane = platform::Instantiate(arPlanePrefab.get(), parent);
         const Vector3 p = rig->transform().position();

@@ -97,4 +97,5 @@ private:
 
     std::map<std::string, Entry> entries_;
     int bodiesToken_ = 0, beginToken_ = 0;
+    int serial_ = 0;
 };

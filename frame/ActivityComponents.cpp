@@ -9,6 +9,7 @@
 #include "frame/FrameServices.h"
 #include "frame/Help.h"
 #include "frame/MixedLayoutGroup.h"
+#include "frame/ParticleAutoDestory.h"
 #include "frame/RenderInCamera.h"
 #include "frame/NetWorkCheck.h"
 #include "frame/QAnimation.h"

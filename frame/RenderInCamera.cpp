@@ -1,6 +1,5 @@
 #include "frame/RenderInCamera.h"
 
-#include "frame/Help.h"
 #include "platform/TypeRegistry.h"
 #include "platform/assets/Renderers.h"
 #include "platform/render/Visibility.h"
@@ -21,21 +20,3 @@ void RenderInCamera::LateUpdate() {
 void RenderInCamera::OnDisable() { visible_ = false; }
 
 void RenderInCamera::Register() { platform::TypeRegistry::Register<RenderInCamera>("RenderInCamera"); }
-
-void ParticleAutoDestory::Start() {
-    auto* ps = GetComponent<platform::ParticleSystem>();
-    if (!ps) return;
-    ps->loop = false;
-    system_ = ps;
-    platform::Ref<platform::GameObject> self = gameObject();
-    token_ = ps->stopped.Subscribe([self] {
-        Help::DebugLog("粒子停止");
-        if (self) platform::Destroy(self.get());
-    });
-}
-
-void ParticleAutoDestory::OnDestroy() {
-    if (system_) system_->stopped.Unsubscribe(token_);
-}
-
-void ParticleAutoDestory::Register() { platform::TypeRegistry::Register<ParticleAutoDestory>("ParticleAutoDestory"); }

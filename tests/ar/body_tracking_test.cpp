@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "ar/AppData.h"
+#include "ar/ARKitMapper2.h"
 #include "ar/ArBoot.h"
 #include "ar/BodyAvatar.h"
 #include "ar/BoneController.h"
 #include "ar/HumanBodyTracker.h"
 #include "frame/QAnimation.h"
+#include "frame/ParticleAutoDestory.h"
 #include "frame/RenderInCamera.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
@@ -614,6 +616,55 @@ TEST_F(BodyTrackingTest, MusicMessagesAndTheMessagesThatDoNothing) {
     EXPECT_TRUE(Engine::DeliverHostMessage("HumanBodyTracker", "SetHumanHintActive", "false"));
     t->bgMusic = nullptr;
     Engine::DeliverHostMessage("HumanBodyTracker", "OpenBgMusic", "");  // no music: nothing
+}
+
+TEST_F(BodyTrackingTest, TheVisibilityReporterCallsOnEachChangeOnly) {
+    GameObject* rig = Instantiate(rigTemplate.get());
+    rig->transform().SetPosition({0, 5, 2.5f});  // above the view
+    auto* reporter = rig->GetComponentInChildren<RenderInCamera>();
+    ASSERT_TRUE(reporter);
+    Engine::Step();  // no callback yet, nothing seen: nothing happens
+    std::vector<bool> calls;
+    reporter->handleRenderInCamera = [&](bool v) { calls.push_back(v); };
+    const struct {
+        float y;
+        std::vector<bool> after;
+    } cases[] = {{5, {}}, {0.8f, {true}}, {0.9f, {true}}, {-6, {true, false}}, {-7, {true, false}}, {0.8f, {true, false, true}}};
+    for (const auto& c : cases) {
+        rig->transform().SetPosition({0, c.y, 2.5f});
+        Engine::Step();
+        EXPECT_EQ(calls, c.after) << "at y " << c.y;
+    }
+    // Hidden and shown again while in view: seen afresh.
+    rig->SetActive(false);
+    Engine::Step();
+    rig->SetActive(true);
+    Engine::Step();
+    EXPECT_EQ(calls, (std::vector<bool>{true, false, true, true}));
+    reporter->handleRenderInCamera = nullptr;
+    rig->transform().SetPosition({0, -6, 2.5f});
+    Engine::Step();
+    EXPECT_FALSE(reporter->visible());
+}
+
+TEST_F(BodyTrackingTest, TheNeutralPoseDebugViewBuildsASphereSkeleton) {
+    auto* mapper = GameObject::Create("Mapper")->AddComponent<ARKitMapper2>();
+    Engine::Step();
+    ASSERT_EQ(ARKitMapper2::xforms.size(), 1488u);
+    ASSERT_EQ(ARKitMapper2::parentIndex.size(), 93u);
+    const std::vector<int> head(ARKitMapper2::parentIndex.begin(), ARKitMapper2::parentIndex.begin() + 14);
+    EXPECT_EQ(head, (std::vector<int>{-1, 0, 1, 2, 3, 4, 5, 1, 7, 8, 9, 10, 1, 12}));
+    ASSERT_EQ(mapper->fakeRig.size(), 94u);
+    EXPECT_EQ(mapper->fakeRig[-1]->gameObject()->name(), "FakeRoot");
+    EXPECT_EQ(mapper->fakeRig[0]->gameObject()->name(), "Root");
+    EXPECT_EQ(mapper->fakeRig[92]->gameObject()->name(), "");
+    EXPECT_EQ(mapper->fakeRig[2]->parent(), mapper->fakeRig[1].get());
+    const Vector3 p = mapper->fakeRig[2]->position();
+    EXPECT_NEAR(p.x, 0.1005f, 1e-5f);
+    EXPECT_NEAR(p.y, -0.02498f, 1e-5f);
+    EXPECT_NEAR(p.z, 0.000958f, 1e-5f);
+    EXPECT_NEAR(mapper->fakeRig[0]->position().magnitude(), 0, 1e-6f) << "joint 0 is the identity";
+    EXPECT_NEAR(mapper->fakeRig[5]->lossyScale().x, 1, 1e-5f);
 }
 
 }  // namespace
