@@ -1,6 +1,9 @@
 #pragma once
-// A fresh engine per test: fixed 1/30 s steps, settings in a temporary folder, no scene registered.
+// A fresh engine per test: fixed 1/30 s steps, settings in a temporary folder of its own process (suites may
+// run side by side on one machine), no scene registered.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -13,7 +16,8 @@ class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
-               ("tavimo_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("tavimo_test_" + std::to_string(::getpid()) + "_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         platform::App::ResetFacts();
