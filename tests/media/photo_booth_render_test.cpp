@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "frame/FileUtility.h"
+#include "frame/InitPhotoBooCamereRect.h"
 #include "platform/assets/ImageCodec.h"
 #include "tests/render/RenderFixture.h"
 
@@ -125,6 +126,51 @@ TEST_F(PhotoBoothRender, TheWholeBoothMatchesItsReference) {
     EXPECT_EQ(less.rgba[at], got.rgba[at]);
     EXPECT_GT(got.rgba[at], 150);  // red
     EXPECT_LT(got.rgba[at + 1], 120);
+}
+
+TEST_F(PhotoBoothRender, ExpressionIconsFrameTheRootByTheOtherText) {
+    struct Case {
+        int type;
+        std::string other;
+        Vector3 root;
+    };
+    for (const Case& c : {Case{2, "", {0, -0.1f, 0.9f}}, Case{2, "friend.json", {0, 0, 0}}, Case{3, "", {0, 0, 0}}}) {
+        SCOPED_TRACE(c.type);
+        PhotoBoothComponent* booth = Booth();
+        ASSERT_TRUE(booth);
+        std::optional<bool> result;
+        const std::string pack = c.type == 2 ? BoothContent("emoji/female_emoji_photobooth_001") : BoothContent("pose/pose_photobooth_001");
+        booth->ReBuildPhotoBooth(pack, c.other, c.type, [&](bool ok) { result = ok; });
+        for (int i = 0; i < 300 && !result; ++i) Engine::Step();
+        ASSERT_TRUE(result);
+        EXPECT_TRUE(*result);
+        EXPECT_EQ(booth->characterRoot->transform().localPosition(), c.root);
+        ASSERT_TRUE(booth->_selfCharacter);
+        EXPECT_EQ(booth->_selfCharacter->transform()->parent(), &booth->characterRoot->transform());
+        platform::DestroyImmediate(booth->gameObject());
+    }
+}
+
+TEST_F(PhotoBoothRender, TheCameraFitterCoversTheScreenUnlessTheWholeBoothIsRendered) {
+    GameObject* go = GameObject::Create("Fitted");
+    auto* cam = go->AddComponent<platform::Camera>();
+    cam->rect = {0.1f, 0.2f, 0.5f, 0.5f};
+    go->AddComponent<InitPhotoBooCamereRect>()->_3DCamera = cam;
+    Engine::Step();
+    EXPECT_EQ(cam->rect, (platform::Rect{0, 0, 1, 1}));
+    // The whole booth's render switches its copy's fitter off before it sizes the avatar view.
+    PhotoBoothComponent* booth = Booth();
+    ASSERT_TRUE(booth);
+    Engine::Step();
+    auto* render = booth->GetComponentInChildren<RenderPhotoBoothTexture>(true);
+    auto* fitter = booth->GetComponentInChildren<InitPhotoBooCamereRect>(true);
+    ASSERT_TRUE(render && fitter);
+    EXPECT_TRUE(fitter->enabled());
+    render->renderType = "1";
+    render->getPhotoBoothTexture();
+    EXPECT_FALSE(fitter->enabled());
+    EXPECT_EQ(render->renderWidth, kW);
+    EXPECT_EQ(render->RenderCamera->canvasArea, (platform::Rect{kW / 2.0f - kH / 2.0f, kH / 2.0f - kW / 2.0f, kH, kH}));
 }
 
 TEST_F(PhotoBoothRender, ARequestThatCannotBeBuiltEndsItsCopyAndAnswersEmpty) {
