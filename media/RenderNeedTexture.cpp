@@ -297,6 +297,8 @@ platform::Task RenderNeedTexture::RenderTask(std::string request, int token) {
 
 platform::Task RenderNeedTexture::RenderAfterFrame(std::string type, int token) {
     co_await platform::WaitFrame();
+    // The expression and pose just played are posed by this frame's animation step.
+    co_await platform::WaitEndOfFrame();
     if (token != token_) co_return;
     RenderPhotoBoothTexture* r = _renderPhotoBoothTexture.get();
     if (!r) {
