@@ -244,10 +244,20 @@ bool EmojiPack(const fs::path& folder, const std::string& name, int look, std::s
     return Pack(folder / name, name, TemplateWithClip(name, BuildBodyClip(head, 0, 1.0f + 0.5f * look), comps), clips, why);
 }
 
+// A photo pose holds still: every key of the motion takes the motion's middle key, so the pose shows from
+// its first frame (an icon is taken right after the pose is put on).
+platform::Model HeldPose(platform::Model clipModel) {
+    for (auto& clip : clipModel.animations)
+        for (auto& curve : clip->transformCurves)
+            if (!curve.values.empty())
+                std::fill(curve.values.begin(), curve.values.end(), curve.values[curve.values.size() / 2]);
+    return clipModel;
+}
+
 bool PosePack(const fs::path& folder, const std::string& name, int motion, std::string* why) {
     const std::string body = name + "_body";
     ordered_json comps = ordered_json::array({{{"type", "PhotoPoseScenario"}, {"fields", {{"bodyAnimClip", {{"asset", body}}}}}}});
-    return Pack(folder / name, name, TemplateWithClip(name, BuildBodyClip(body, motion, 2.0f), comps), {}, why);
+    return Pack(folder / name, name, TemplateWithClip(name, HeldPose(BuildBodyClip(body, motion, 2.0f)), comps), {}, why);
 }
 
 }  // namespace

@@ -61,12 +61,12 @@ void RenderPhotoBoothTexture::Start() {
     isRendering = false;
 }
 
-void RenderPhotoBoothTexture::PlaceOnPicture(platform::ui::RawImage* image, float width, float height, bool shown) {
+void RenderPhotoBoothTexture::PlaceOnPicture(platform::ui::RawImage* image, float width, float height, bool shown, float below) {
     if (!image) return;
     if (auto* rt = image->GetComponent<platform::ui::RectTransform>()) {
         rt->anchorMin = rt->anchorMax = {0.5f, 1.0f};
         rt->pivot = {0.5f, 0.5f};
-        rt->anchoredPosition = {0, -ScreenW() / 2};
+        rt->anchoredPosition = {0, -ScreenW() / 2 - below};
         rt->sizeDelta = {width, height};
     }
     image->gameObject()->SetActive(shown);
@@ -109,8 +109,12 @@ void RenderPhotoBoothTexture::getPhotoBoothTexture() {
     RenderCamera->canvasArea = {w / 2 - h / 2, h - w / 2 - h / 2, h, h};
     RenderCamera->SetEnabled(true);
     const float side = h / w * w;
-    PlaceOnPicture(view3d_rawImage.get(), side, side, true);
     PlaceOnPicture(viewBg_rawImage.get(), side, side, true);
+    // The avatar view (a square of the screen's height around the screen's centre, drawn H x H it has the
+    // screen's scale) is enlarged with the rest of the picture, about the picture's centre, so the avatar
+    // stands where the user saw it.
+    const float a = h / w;
+    PlaceOnPicture(view3d_rawImage.get(), a * side, a * side, true, a * (h - w) / 2);
     if (View3DCamera)
         if (auto* fitter = View3DCamera->GetComponent<InitPhotoBooCamereRect>()) fitter->SetEnabled(false);
     platform::Ref<RenderPhotoBoothTexture> self(this);
@@ -297,6 +301,8 @@ platform::Task RenderNeedTexture::RenderTask(std::string request, int token) {
 
 platform::Task RenderNeedTexture::RenderAfterFrame(std::string type, int token) {
     co_await platform::WaitFrame();
+    // The expression and pose just played are posed by this frame's animation step.
+    co_await platform::WaitEndOfFrame();
     if (token != token_) co_return;
     RenderPhotoBoothTexture* r = _renderPhotoBoothTexture.get();
     if (!r) {

@@ -68,8 +68,8 @@ public:
 
 private:
     void Unanswerable();
-    // Sizes and places one of the booth's raw images: `side` square, centred on the picture area.
-    void PlaceOnPicture(platform::ui::RawImage* image, float width, float height, bool shown);
+    // Sizes one of the booth's raw images and centres it `below` units under the picture area's centre.
+    void PlaceOnPicture(platform::ui::RawImage* image, float width, float height, bool shown, float below = 0);
 };
 
 class RenderNeedTexture : public platform::Component {

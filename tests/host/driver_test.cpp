@@ -795,3 +795,43 @@ TEST_F(DriverTest, DragStepOnAScenePath) {
 }
 
 }  // namespace
+
+namespace {
+
+// fillBoothFile gives every resource of a saved booth file the path of its file in the host's folder, as the
+// host app does before a full booth render; a name that is not a plain file name, or has no file, is refused.
+TEST_F(DriverTest, FillBoothFileNamesEachResourcesLocalFile) {
+    const fs::path res = dir / "booth";
+    for (const char* f : {"emoji/female_e1", "pose/p1", "sticker/star.png", "background/sky.png"}) Write(res / f, "x");
+    auto booth = [](const std::string& sticker) {
+        return json{{"character_bg", "sky"},
+                    {"character_bg_url", ""},
+                    {"charater_config", json::array({{{"res", "female_e1"}, {"res_url", ""}, {"action", "1"}},
+                                                     {{"res", "p1"}, {"res_url", ""}, {"action", "2"}},
+                                                     {{"res", "other"}, {"res_url", ""}, {"action", "9"}}})},
+                    {"sticker_config", json::array({{{"res", sticker}, {"res_url", ""}}})}}
+            .dump();
+    };
+    const fs::path out = dir / "out";
+    Outcome r = Script({{{"putFile", {{"text", booth("star")}, {"to", (dir / "saved.json").string()}}}},
+                        {{"fillBoothFile", {{"from", (dir / "saved.json").string()}, {"to", "filled.json"}, {"folder", res.string()}}}}},
+                       {"--output", out.string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("(4 paths filled)"), std::string::npos) << r.out;
+    const json filled = json::parse(ReadAll(out / "filled.json"));
+    EXPECT_EQ(filled["character_bg_url"], (res / "background" / "sky.png").string());
+    EXPECT_EQ(filled["charater_config"][0]["res_url"], (res / "emoji" / "female_e1").string());
+    EXPECT_EQ(filled["charater_config"][1]["res_url"], (res / "pose" / "p1").string());
+    EXPECT_EQ(filled["charater_config"][2]["res_url"], "");
+    EXPECT_EQ(filled["sticker_config"][0]["res_url"], (res / "sticker" / "star.png").string());
+    for (const char* bad : {"../sticker/star", "missing", ""}) {
+        SCOPED_TRACE(bad);
+        r = Script({{{"putFile", {{"text", booth(bad)}, {"to", (dir / "saved.json").string()}}}},
+                    {{"fillBoothFile", {{"from", (dir / "saved.json").string()}, {"to", "filled.json"}, {"folder", res.string()}}}}},
+                   {"--output", out.string()});
+        EXPECT_EQ(r.code, 1);
+        ExpectOneLineReason(r, "fillBoothFile");
+    }
+}
+
+}  // namespace

@@ -378,6 +378,26 @@ TEST_F(UiDrawTest, CameraCanvasDrawsIntoItsCameraOnly) {
     EXPECT_TRUE(Near(At(theirs, 128, 10, 10), kBlue));
 }
 
+TEST_F(UiDrawTest, ACanvasAreaMapsThatPartOfTheScreenOntoTheTarget) {
+    cam->targetTexture = std::make_shared<RenderTexture>(64, 64, 24);
+    GameObject* canvas = MakeCanvas(0, RenderMode::ScreenSpaceCamera);
+    canvas->GetComponent<Canvas>()->worldCamera = cam;
+    // A green square in the top right quarter of the 256-pixel screen.
+    AddImage(canvas, {128, 128, 128, 128}, {0, 1, 0, 1});
+    struct Case {
+        Rect area;
+        int greenFrom;  // first green pixel along each axis of the 64-pixel target
+    };
+    for (const Case& c : {Case{{}, 32}, Case{{128, 128, 128, 128}, 0}, Case{{64, 64, 128, 128}, 32}, Case{{0, 0, 0, 256}, 32}}) {
+        cam->canvasArea = c.area;
+        std::vector<uint8_t> px;
+        ASSERT_TRUE(cam->Render());
+        ASSERT_TRUE(cam->targetTexture->ReadPixelsBottomUp(px));
+        EXPECT_TRUE(Near(At(px, 64, c.greenFrom, c.greenFrom), kGreen)) << c.area.x << " " << Str(At(px, 64, c.greenFrom, c.greenFrom));
+        if (c.greenFrom > 0) EXPECT_TRUE(Near(At(px, 64, c.greenFrom - 1, c.greenFrom - 1), kBlue)) << c.area.x;
+    }
+}
+
 TEST_F(UiDrawTest, OverlayBlendsOnceOverSeveralScreenCameras) {
     Camera* second = MakeCamera();
     second->depth = 1;
