@@ -117,6 +117,14 @@ void PhotoBoothComponent::Clear() {
 
 void PhotoBoothComponent::SetDefaultScaleValue(bool isDouble) { _defaultScaleValue = isDouble ? 0.3f : 0.2f; }
 
+void PhotoBoothComponent::HandleLoadCompelte(const std::string& resPath) {
+    Log::Info("PhotoBoothComponent::HandleLoadCompelte " + resPath);
+    if (LoadDone pending = std::move(_handleLoadComplete)) {
+        _handleLoadComplete = nullptr;
+        pending(true);
+    }
+}
+
 // ---- host messages
 
 void PhotoBoothComponent::ChangePhotoBoothWhatWithJson(const std::string& json) {

@@ -91,6 +91,8 @@ public:
     void SavaPhotoData();
     void Clear();
     void SetDefaultScaleValue(bool isDouble);
+    // Hands a finished load to the waiting load-complete callback (none waiting: nothing happens).
+    void HandleLoadCompelte(const std::string& resPath);
 
     // Rebuilds the booth for an offscreen render (see RenderNeedTexture). `handleComplete` is called once:
     // true when the booth stands as asked, false when the rebuild failed.

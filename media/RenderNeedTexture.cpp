@@ -189,6 +189,33 @@ void RenderPhotoBoothTexture::RenderBgViewTexture() {
     RenderTexture::SetActive(nullptr);
 }
 
+platform::Task RenderPhotoBoothTexture::GetPhotoImage() {
+    Render3dViewTexture(nullptr);
+    co_await platform::WaitEndOfFrame();
+    Help::DebugLog("Start to take screenshot...");
+    const int w = static_cast<int>(ScreenW());
+    const int y = static_cast<int>(Offset * ScreenH());
+    auto tex = std::make_shared<Texture2D>(w, w);
+    if (!platform::ReadPixels(*tex, 0, y, w, w, 0, 0, &RenderTexture::screen())) tex.reset();
+    if (view3d_rawImage) view3d_rawImage->gameObject()->SetActive(false);
+    const std::vector<std::uint8_t> png = tex ? tex->EncodeToPNG() : std::vector<std::uint8_t>{};
+    if (png.empty()) Log::Error("RenderPhotoBoothTexture::GetPhotoImage nothing was read");
+    else Utils::FileUtility::WriteBytes(TextureSavePath, png);
+}
+
+platform::Task RenderPhotoBoothTexture::StartRenderTexture() {
+    co_await platform::WaitFrame();
+    if (!RenderCamera) co_return;
+    constexpr int kSide = 512;
+    auto target = std::make_shared<RenderTexture>(kSide, kSide, 24);
+    RenderCamera->targetTexture = target;
+    RenderCamera->Render();
+    auto tex = ReadBack(*target, kSide, kSide);
+    const std::vector<std::uint8_t> png = tex ? tex->EncodeToPNG() : std::vector<std::uint8_t>{};
+    if (png.empty()) Log::Error("RenderPhotoBoothTexture::StartRenderTexture nothing was rendered");
+    else Utils::FileUtility::WriteBytes(platform::App::persistentDataPath() + "/Backup/PhotoBooth/0001.png", png);
+}
+
 void RenderPhotoBoothTexture::Update() {
     using platform::Input;
     using platform::KeyCode;

@@ -63,6 +63,11 @@ public:
     platform::Task DelayRenderPhotoBooth();
     void RenderBgViewTexture();
     const std::string& getSaveImagePath() const { return TextureSavePath; }
+    // Developer stills without callers in the app: the top W x W square of the screen (from `Offset` x H up)
+    // as a PNG at TextureSavePath; RenderCamera's 512 x 512 picture into the data folder's
+    // "Backup/PhotoBooth/0001.png".
+    platform::Task GetPhotoImage();
+    platform::Task StartRenderTexture();
 
     static void Register();
 

@@ -258,3 +258,31 @@ TEST_F(PhotoBoothRender, ANewerRequestWithinATenthReplacesTheFirst) {
 }
 
 }  // namespace
+
+TEST_F(PhotoBoothRender, DeveloperStillsTakeTheScreensTopSquareAndTheBoothCamerasPicture) {
+    GameObject* go = GameObject::Create("Stills");
+    auto* r = go->AddComponent<RenderPhotoBoothTexture>();
+    auto* cam = GameObject::Create("Booth camera")->AddComponent<platform::Camera>();
+    cam->clearFlags = platform::CameraClearFlags::SolidColor;
+    cam->backgroundColor = {0, 1, 0, 1};
+    r->RenderCamera = cam;
+    r->View3DCamera = GameObject::Create("View camera")->AddComponent<platform::Camera>();
+    r->TextureSavePath = Out("screen_still.png");
+    Engine::Step();
+
+    r->StartCoroutine(r->StartRenderTexture());
+    r->StartCoroutine(r->GetPhotoImage());
+    Engine::StepFrames(3);
+
+    DecodedImage still;
+    ASSERT_TRUE(platform::DecodeImage(rendertest::ReadFile(r->TextureSavePath), still));
+    EXPECT_EQ(still.width, kW);
+    EXPECT_EQ(still.height, kW) << "the square as wide as the screen";
+    DecodedImage booth;
+    ASSERT_TRUE(platform::DecodeImage(
+        rendertest::ReadFile(platform::App::persistentDataPath() + "/Backup/PhotoBooth/0001.png"), booth));
+    ASSERT_EQ(booth.width, 512);
+    ASSERT_EQ(booth.height, 512);
+    EXPECT_EQ(booth.rgba[1], 255) << "the booth camera's green";
+    EXPECT_EQ(booth.rgba[0], 0);
+}
