@@ -221,6 +221,7 @@ bool Engine::StepUntil(const std::function<bool()>& done, int maxFrames) {
 }
 
 void Engine::SetFixedDeltaTime(double dt) { E().config.fixedDeltaTime = dt > 0 ? dt : 1.0 / 30.0; }
+double Engine::fixedDeltaTime() { return E().config.fixedDeltaTime; }
 void Engine::SetRealTime(bool realTime) {
     E().config.realTime = realTime;
     E().lastFrameClock = std::chrono::steady_clock::now();

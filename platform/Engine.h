@@ -49,6 +49,7 @@ public:
     static bool DeliverHostMessage(const std::string& objectName, const std::string& method, const std::string& argument);
 
     static void SetFixedDeltaTime(double dt);
+    static double fixedDeltaTime();
     static void SetRealTime(bool realTime);
 
     // App events, delivered to every live component at once.
