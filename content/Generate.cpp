@@ -18,6 +18,7 @@
 #include "content/ArContent.h"
 #include "content/Catalogue.h"
 #include "content/MovieContent.h"
+#include "content/MyHomeContent.h"
 #include "content/Output.h"
 #include "content/Parts.h"
 #include "frame/Help.h"
@@ -261,13 +262,15 @@ int main(int argc, char** argv) {
     // Scenarios: built-in idles and GIF packs.
     json gifList = json::array();
     for (const ScenarioItem& s : Scenarios()) {
+        // The home screen tells its idle by "breathing" in the body clip's name.
+        const std::string clipBase = s.gif ? s.name : s.name + "_breathing";
         std::vector<std::pair<std::string, platform::Model>> clips;
-        clips.emplace_back(s.name + "_body", BuildBodyClip(s.name + "_body", s.motion, s.seconds));
+        clips.emplace_back(clipBase + "_body", BuildBodyClip(clipBase + "_body", s.motion, s.seconds));
         for (int e = 0; e < EyeShapeCount(); ++e)
-            clips.emplace_back(s.name + "_eye" + std::to_string(e), BuildEyeClip(s.name + "_eye" + std::to_string(e), e, s.seconds));
+            clips.emplace_back(clipBase + "_eye" + std::to_string(e), BuildEyeClip(clipBase + "_eye" + std::to_string(e), e, s.seconds));
         if (!s.gif) {
             Write(c, c.resources / "MyHomeAnimation" / (s.name + ".glb"),
-                  Glb(c, BuildScenarioTemplate(s, "MyHomeAnimation/" + s.name), s.name));
+                  Glb(c, BuildScenarioTemplate(s, "MyHomeAnimation/" + clipBase), s.name));
             for (auto& [n, m] : clips) Write(c, c.resources / "MyHomeAnimation" / (n + ".glb"), Glb(c, m, n));
             continue;
         }
@@ -362,6 +365,11 @@ int main(int argc, char** argv) {
 
     // Two-avatar GIF packs and the movie makers.
     if (std::string why; !WriteMovieContent(c.content, c.resources, &why)) Fail(c, "movies: " + why);
+    {
+        std::vector<std::string> errors;
+        WriteMyHomeContent(c.content, c.resources, errors);
+        for (const auto& e : errors) Fail(c, e);
+    }
 
     // Default icons that ship with the app.
     Write(c, c.resources / "Icons" / "female_defaultIcon.png", PaintIcon({"female", "suit", "", glm::vec4(0.9f, 0.9f, 0.9f, 1), glm::vec4(0.8f, 0.8f, 0.8f, 1), 0}));

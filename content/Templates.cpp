@@ -254,6 +254,9 @@ platform::Model BuildAvatarTemplate(const std::string& name, const std::string& 
             d.Add(root, "OtherInitAssembleCharacter", {{"_Character", Doc::Ref(characterId)}, {"MysSex", sex}, {"assembleDoubleCharacter", nullptr}});
             break;
         case TemplateFamily::Manager:
+            // The home screen's tap picks these copies by a ray against a collider on the root, whose object's
+            // name holds "Character".
+            d.Add(root, "BoxCollider", {{"center", {0, 0.6f, 0}}, {"size", {0.56f, 1.25f, 0.4f}}});
             d.Add(root, "AssembleCharacter", {{"character", Doc::Ref(characterId)}, {"BodyMaterial", {{"asset", "Body"}}},
                                               {"BodyGameObject", Doc::Node(body)}, {"LegGameObject", Doc::Node(leg)}, {"_sex", sex}});
             break;

@@ -4,6 +4,8 @@
 #include "editor/AvatarRotaters.h"
 #include "editor/FeatureItemInit.h"
 #include "editor/FeatureTabs.h"
+#include "editor/HomeSpineAnimCtl.h"
+#include "editor/PlayMyHomeAction.h"
 #include "editor/ProfileShowTopBar.h"
 #include "editor/ServerListGrid.h"
 #include "editor/SexSelection.h"
@@ -28,6 +30,11 @@ void Register() {
     MyHomeCharacterRotater::Register();
     ProfileRotater::Register();
     Tavimo::UI::Setup::ProfileShowTopBar::Register();
+    HomeSpineAnimCtl::Register();
+    ThemeController::Register();
+    Tavimo::UI::Setup::MyHomeCom::Register();
+    PlayMyHomeAction::Register();
+    PlayMyHomeGreetinig::Register();
 }
 
 }  // namespace SetupBoot

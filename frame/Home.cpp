@@ -17,7 +17,7 @@ const std::vector<std::string>& Home::SceneNames() {
     static const std::vector<std::string> names = {SCENE_HOME,       SCENE_AR_SINGLE,      SCENE_AR_SINGLE_ARKIT,
                                                    SCENE_AR_MULTI,   SCENE_AR_MULTI_ARKIT, SCENE_SEX_SEL,
                                                    SCENE_CHAR_SETUP, SCENE_TEST_AR_SINGLE, SCENE_TEST_AR_MULTI,
-                                                   SCENE_AR_WIKITUBE, SCENE_PROFILE};
+                                                   SCENE_AR_WIKITUBE, SCENE_PROFILE, SCENE_MY_HOME};
     return names;
 }
 

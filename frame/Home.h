@@ -28,6 +28,7 @@ public:
     static constexpr const char* SCENE_TEST_AR_MULTI = "Test AR Multiple";
     static constexpr const char* SCENE_AR_WIKITUBE = "Ar wikitube single";
     static constexpr const char* SCENE_PROFILE = "Profile";
+    static constexpr const char* SCENE_MY_HOME = "My Home";
     static constexpr double WAIT_SCENE_TIMEOUT = 3.0;
     static constexpr double EXTRA_WAIT_TIME = 0.2;
     // Every scene name of the system, in the order above.

@@ -35,6 +35,19 @@ Touch Input::GetTouch(int i) {
     return (i >= 0 && i < touchCount()) ? S().touches[static_cast<size_t>(i)] : Touch{};
 }
 
+bool Input::GetPrimaryPointerDown() {
+    if (touchCount() > 0) return GetTouch(0).phase == TouchPhase::Began;
+    return GetMouseButtonDown(0);
+}
+bool Input::GetPrimaryPointerUp() {
+    if (touchCount() > 0) {
+        const TouchPhase p = GetTouch(0).phase;
+        return p == TouchPhase::Ended || p == TouchPhase::Canceled;
+    }
+    return GetMouseButtonUp(0);
+}
+Vector2 Input::primaryPointerPosition() { return touchCount() > 0 ? GetTouch(0).position : mousePosition(); }
+
 void Input::SetKey(KeyCode k, bool pressed) {
     if (k != KeyCode::None) S().target[K(k)] = pressed;
 }

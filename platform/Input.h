@@ -39,6 +39,12 @@ public:
     static int touchCount();
     static Touch GetTouch(int index);
 
+    // The primary pointer as a phone's mouse readers see it: the first touch while there is one (its Began
+    // phase is the press, Ended or Canceled the release), else mouse button 0 at the mouse position.
+    static bool GetPrimaryPointerDown();
+    static bool GetPrimaryPointerUp();
+    static Vector2 primaryPointerPosition();
+
     // Injection.
     static void SetKey(KeyCode key, bool pressed);
     static void SetMouseButton(int button, bool pressed);

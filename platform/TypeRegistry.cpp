@@ -7,6 +7,7 @@
 #include "platform/Engine.h"
 #include "platform/Resources.h"
 #include "platform/SceneData.h"
+#include "platform/anim2d/SkeletonAnimation2D.h"
 #include "platform/ar/ArSession.h"
 #include "platform/assets/AssetLayer.h"
 #include "platform/audio/AudioSource.h"
@@ -86,6 +87,7 @@ void RegisterPlatformTypes() {
     ui::RegisterUiTypes();
     ar::RegisterArTypes();
     RegisterAudioTypes();
+    anim2d::RegisterAnim2dTypes();
 }
 
 // ---- references

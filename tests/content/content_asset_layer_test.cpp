@@ -134,7 +134,7 @@ TEST_F(ContentAssetLayer, BuiltInResourcesLoadByPath) {
     }
     for (const char* path : {"MyHomeAnimation/FemaleDefaultAnimation", "MyHomeAnimation/MaleDefaultAnimation"})
         EXPECT_TRUE(platform::Resources::LoadTemplate(path)) << path;
-    for (const char* path : {"MyHomeAnimation/FemaleDefaultAnimation_body", "MyHomeAnimation/MaleDefaultAnimation_eye2",
+    for (const char* path : {"MyHomeAnimation/FemaleDefaultAnimation_breathing_body", "MyHomeAnimation/MaleDefaultAnimation_breathing_eye2",
                              "Characters/Clips/g_eyep_a_model_blink", "Characters/Clips/b_eyep_c_model_blink"})
         EXPECT_TRUE(platform::Resources::Load<platform::AnimationClip>(path)) << path;
     for (const char* icon : {"Icons/female_defaultIcon", "Icons/male_defaultIcon"})

@@ -80,11 +80,13 @@ TEST_F(ArDemoTest, TrackedLostScenarioAndTheRecordingReachTheHost) {
     std::vector<std::string> road;
     bool inAr = false;
     for (const std::string& line : Lines(out)) {
-        // The AR road's lines only: a print of another road ("script: <road>: ...") ends it.
-        if (line.rfind("script: ", 0) == 0) {
-            const std::string word = line.substr(8, line.find(' ', 8) - 8);
-            if (!word.empty() && word.back() == ':') inAr = word == "ar:";
-        }
+        if (line.rfind("script: ar:", 0) == 0) inAr = true;
+        // The road ends where a later road's first line ("script: <road>: ...") begins.
+        const size_t colon = line.find(':', 8);
+        const size_t space = line.find(' ', 8);
+        if (inAr && line.rfind("script: ", 0) == 0 && line.rfind("script: ar:", 0) != 0 && colon != std::string::npos &&
+            (space == std::string::npos || colon < space))
+            break;
         if (!inAr || line.rfind("host: ", 0) != 0) continue;
         if (line.find("_loadScene") != std::string::npos || line.find("_getWaterMaskStatus") != std::string::npos ||
             line.find("_switchFlashLights") != std::string::npos || line.find("_unityScenarioName") != std::string::npos)

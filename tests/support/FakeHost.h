@@ -126,6 +126,11 @@ private:
             {"_margeDoubleGifFromNativeReceived", reinterpret_cast<void*>(&Text1<"_margeDoubleGifFromNativeReceived">)},
             {"_unityMyHomePhotoSaveDone", reinterpret_cast<void*>(&Text1<"_unityMyHomePhotoSaveDone">)},
             {"_unityTakePhotePath", reinterpret_cast<void*>(&Text1<"_unityTakePhotePath">)},
+            // The My Home screen.
+            {"_getThemeStatus", reinterpret_cast<void*>(&Get<"_getThemeStatus">)},
+            {"_getAnimationPlayStatus", reinterpret_cast<void*>(&Get<"_getAnimationPlayStatus">)},
+            {"_getHomeActionPath", reinterpret_cast<void*>(&Get<"_getHomeActionPath">)},
+            {"_unityCharacterAnimationStatusCallback", reinterpret_cast<void*>(&Text1<"_unityCharacterAnimationStatusCallback">)},
         };
         auto it = table.find(name);
         return it == table.end() ? nullptr : it->second;
