@@ -147,6 +147,23 @@ TEST_F(DoubleGifGeneratorTest, ARunningMovieDoesNotRefuseASequenceWhichCancelsIt
     EXPECT_FALSE(fs::exists(Out() + "/share.mp4"));
 }
 
+TEST_F(DoubleGifGeneratorTest, LosingFocusStopsTheMovieFreesTheGeneratorAndTheNextRequestBuildsANewRig) {
+    gen->MargeDouble1_1MP4FromNative(Friend("male"));
+    ASSERT_TRUE(StepUntil([&] { return Maker() && Maker()->mBStartRecordingVideoNow; }, 30));
+    Engine::StepFrames(3);
+    Engine::SendApplicationFocus(false);
+    EXPECT_EQ(Texts("_unityReloadData"), (std::vector<std::string>{""})) << "the request ends empty";
+    EXPECT_FALSE(gen->mBRenderMP4Now) << "the generator takes the next request";
+    EXPECT_EQ(platform::Settings::GetInt(Help::CHARATER_IS_CHANGE), 1);
+    SettleRecordings();
+    EXPECT_TRUE(FilesIn(Recordings()).empty());
+    EXPECT_FALSE(fs::exists(Out() + "/share.mp4"));
+    Engine::SendApplicationFocus(true);
+    gen->MargeDouble1_1MP4FromNative(Friend("male"));
+    ASSERT_TRUE(AwaitReload(2));
+    EXPECT_EQ(Texts("_unityReloadData").back(), Out() + "/share.mp4");
+}
+
 TEST_F(DoubleGifGeneratorTest, TheTwoAvatarMovieIsA16By9Mp4OfBoth) {
     gen->MargeDouble16_9MP4FromNative(Friend("male"));
     ASSERT_TRUE(AwaitReload());
