@@ -213,7 +213,11 @@ void DoubleMovieGenerator::StopRecording() {
 }
 
 void DoubleMovieGenerator::OnApplicationFocus(bool focus) {
-    if (!focus) StopMP4Recording();
+    if (focus) return;
+    const bool busy = mBMakeMP4Now;
+    StopMP4Recording();
+    // The request is over: its generator must hear so (an empty result), or it would wait for ever.
+    if (busy) Complete("");
 }
 
 void DoubleMovieGenerator::Update() {

@@ -6,7 +6,8 @@
 // Every request first acknowledges with `_margeDoubleGifFromNativeReceived`. A request while busy answers
 // its busy text and an empty completion; template failures send their text and an empty completion; a
 // recording that never started sends "MargeDoubleMovie Render Error". The rig dies with the movie (and
-// "characterIsChange" is set, so the next render builds it anew); losing the app's focus stops the movie.
+// "characterIsChange" is set, so the next render builds it anew); losing the app's focus stops the movie,
+// throws its recording away and ends the request with an empty completion.
 #include <functional>
 #include <memory>
 #include <string>

@@ -6,6 +6,7 @@
 #include "frame/HomeNative.h"
 #include "frame/Singletons.h"
 #include "media/NatCoderControl.h"
+#include "platform/Engine.h"
 #include "platform/Log.h"
 
 namespace Tavimo::GIF {
@@ -25,7 +26,21 @@ void MovieMaker::LateUpdate() {
     if (platform::Camera* cam = templateCamera_.get(); cam && templateTexture_ && cam->targetTexture == templateTexture_) cam->Render();
 }
 
-void MovieMaker::OnDestroy() { ReleaseTemplate(); }
+void MovieMaker::OnDestroy() {
+    ReleaseTemplate();
+    RestoreEngineStep();
+}
+
+void MovieMaker::PaceEngineToVideo() {
+    if (engineStep_ == 0) engineStep_ = platform::Engine::fixedDeltaTime();
+    platform::Engine::SetFixedDeltaTime(1.0 / FRAME_RATE);
+}
+
+void MovieMaker::RestoreEngineStep() {
+    if (engineStep_ == 0) return;
+    platform::Engine::SetFixedDeltaTime(engineStep_);
+    engineStep_ = 0;
+}
 
 bool MovieMaker::WaterMaskHidden() { return HomeNative::_getWaterMaskStatus() == "1"; }
 
@@ -51,6 +66,8 @@ void MovieMaker::ShowTemplate(GameObject& copy) {
 }
 
 void MovieMaker::ReleaseTemplate() {
+    // The stepping is over whenever the template goes.
+    RestoreEngineStep();
     for (platform::ui::RawImage* image : {movieImage1_1.get(), movieImage16_9.get()})
         if (image && templateTexture_ && image->renderTexture == templateTexture_) image->renderTexture.reset();
     if (platform::Camera* cam = templateCamera_.get(); cam && cam->targetTexture == templateTexture_) cam->targetTexture.reset();
@@ -134,6 +151,7 @@ void MovieMaker::RecordMP4End(bool hasNextFrame) {
         else control->StartMp4Recoder(mRecordWidth, mRecordHeight, FRAME_RATE, cameras, saved);
         // A start the kit refused counts as never started.
         if (!control->Isrecord()) mBStartRecordingVideoNow = false;
+        else PaceEngineToVideo();
         return;
     }
     if (!mBStartRecordingVideoNow) {

@@ -5,6 +5,9 @@
 // 1024 x 1024 texture, redrawn every frame after the avatar's pose is set, which the chosen layout's image
 // shows; the recording kit films `movieCamera` at the record size on its real-time clock while the avatar
 // steps one 1/15 s step a frame, and the finished file is copied to a fixed name in the host's folder.
+// While it records, the engine's fixed step is the video's frame time (1/15 s), so each stepped pose is one
+// frame of the video and the movie plays the clip at its own speed; the step is put back when the stepping
+// ends or the maker goes.
 //
 // Busy from the request until the stepping ends (`mBMakeMP4Now`). The completion of a request gets the output
 // file's path, or "" after any failure. A maker that is stopped (StopMP4Recording from outside) throws its
@@ -96,12 +99,16 @@ protected:
     // Stops the controller: the file is kept (finished, reported later) or thrown away.
     void StopController(bool keepFile);
     static bool WaterMaskHidden();
+    // The engine steps at the video's frame time until RestoreEngineStep.
+    void PaceEngineToVideo();
+    void RestoreEngineStep();
 
     int token_ = 0;  // moved on by every request and stop: callbacks of an older one do nothing
     bool firstFrameSeen_ = false;
     platform::Ref<platform::Camera> templateCamera_;
     std::shared_ptr<platform::RenderTexture> templateTexture_;
     std::shared_ptr<platform::RenderTexture> movieTexture_;
+    double engineStep_ = 0;  // the fixed step before PaceEngineToVideo; 0 while not paced
 };
 
 template <class Builder>

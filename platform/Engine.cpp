@@ -235,6 +235,7 @@ void Engine::SetTargetFrameRate(int fps) {
     if (fps > 0) e.config.fixedDeltaTime = 1.0 / fps;
 }
 int Engine::targetFrameRate() { return E().targetFrameRate; }
+double Engine::fixedDeltaTime() { return E().config.fixedDeltaTime; }
 void Engine::SetRealTime(bool realTime) {
     E().config.realTime = realTime;
     E().lastFrameClock = std::chrono::steady_clock::now();

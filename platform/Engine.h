@@ -49,6 +49,7 @@ public:
     static bool DeliverHostMessage(const std::string& objectName, const std::string& method, const std::string& argument);
 
     static void SetFixedDeltaTime(double dt);
+    static double fixedDeltaTime();
     static void SetRealTime(bool realTime);
     // The frame rate the app asks for. In fixed-step mode it sets the step to 1/fps; in real-time mode each
     // frame waits until 1/fps has passed since the last one began. It stays until set again (scene loads

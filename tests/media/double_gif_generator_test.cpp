@@ -6,6 +6,7 @@
 #include "frame/Singletons.h"
 #include "media/DoubleGifGenerator.h"
 #include "media/DoubleMovieGenerator.h"
+#include "platform/Input.h"
 #include "platform/Settings.h"
 #include "support/MediaProbe.h"
 
@@ -145,6 +146,48 @@ TEST_F(DoubleGifGeneratorTest, ARunningMovieDoesNotRefuseASequenceWhichCancelsIt
     EXPECT_EQ(Texts("_unityReloadData"), (std::vector<std::string>{Out()})) << "no result of the cancelled movie";
     EXPECT_TRUE(FilesIn(Recordings()).empty());
     EXPECT_FALSE(fs::exists(Out() + "/share.mp4"));
+}
+
+TEST_F(DoubleGifGeneratorTest, LosingFocusStopsTheMovieFreesTheGeneratorAndTheNextRequestBuildsANewRig) {
+    gen->MargeDouble1_1MP4FromNative(Friend("male"));
+    ASSERT_TRUE(StepUntil([&] { return Maker() && Maker()->mBStartRecordingVideoNow; }, 30));
+    Engine::StepFrames(3);
+    Engine::SendApplicationFocus(false);
+    EXPECT_EQ(Texts("_unityReloadData"), (std::vector<std::string>{""})) << "the request ends empty";
+    EXPECT_FALSE(gen->mBRenderMP4Now) << "the generator takes the next request";
+    EXPECT_EQ(platform::Settings::GetInt(Help::CHARATER_IS_CHANGE), 1);
+    SettleRecordings();
+    EXPECT_TRUE(FilesIn(Recordings()).empty());
+    EXPECT_FALSE(fs::exists(Out() + "/share.mp4"));
+    Engine::SendApplicationFocus(true);
+    gen->MargeDouble1_1MP4FromNative(Friend("male"));
+    ASSERT_TRUE(AwaitReload(2));
+    EXPECT_EQ(Texts("_unityReloadData").back(), Out() + "/share.mp4");
+}
+
+TEST_F(DoubleGifGeneratorTest, DeveloperKeysStartASequenceWithTheirTestNames) {
+    using platform::Input;
+    using platform::KeyCode;
+    struct Case {
+        KeyCode key;
+        bool onRelease;
+        std::string name;
+    };
+    const Case cases[] = {{KeyCode::Escape, false, "scene_double_kiss_001_prop"}, {KeyCode::F, true, "blabla_001"}, {KeyCode::A, true, "scene_double_gunshot_001"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t acks = host.CallsOf("_margeDoubleGifFromNativeReceived").size();
+        Input::SetKey(c.key, true);
+        Engine::Step();
+        EXPECT_EQ(host.CallsOf("_margeDoubleGifFromNativeReceived").size(), acks + (c.onRelease ? 0 : 1)) << "on the press";
+        Input::SetKey(c.key, false);
+        Engine::Step();
+        EXPECT_EQ(host.CallsOf("_margeDoubleGifFromNativeReceived").size(), acks + 1);
+        EXPECT_EQ(gen->currGifName, c.name);
+        EXPECT_TRUE(gen->mGifIsGeneratoring);
+        gen->StopRecording();
+        Engine::Step();
+    }
 }
 
 TEST_F(DoubleGifGeneratorTest, TheTwoAvatarMovieIsA16By9Mp4OfBoth) {

@@ -67,7 +67,9 @@ TEST_F(MovieGeneratorTest, SixteenByNineIsTheLayoutFilmedAt720x1280At15FpsWithou
     EXPECT_FALSE(Maker()->mObject1_1->activeSelf());
     EXPECT_TRUE(Maker()->m16WaterMark->activeSelf()) << "status \"0\" shows the watermark";
     EXPECT_TRUE(Singleton::GetInstance()->mBGIFRenderNow);
+    EXPECT_DOUBLE_EQ(Engine::fixedDeltaTime(), 1.0 / 15) << "one stepped pose a video frame";
     ASSERT_TRUE(AwaitReload());
+    EXPECT_DOUBLE_EQ(Engine::fixedDeltaTime(), 1.0 / 30) << "the engine's own step is back";
     const std::string file = Out() + "/share.mp4";
     EXPECT_EQ(Texts("_unityReloadData"), (std::vector<std::string>{file}));
     EXPECT_TRUE(Texts("_margeGifFromNativeReceived").empty()) << "movie requests are not acknowledged";
@@ -84,7 +86,8 @@ TEST_F(MovieGeneratorTest, SixteenByNineIsTheLayoutFilmedAt720x1280At15FpsWithou
     EXPECT_EQ((*video)["r_frame_rate"], "15/1");
     EXPECT_EQ(mediaprobe::Stream(probe, "audio"), nullptr) << "video only";
     const int frames = std::stoi((*video)["nb_read_frames"].get<std::string>());
-    EXPECT_GE(frames, 3);
+    // Three passes of six 1/15 s steps: the clip at its own speed.
+    EXPECT_NEAR(frames, 18, 2);
     for (int k : mediaprobe::KeyframeIndices(file)) EXPECT_EQ(k % 45, 0) << "a keyframe every 3 s at 15 fps";
 
     const auto rgb = mediaprobe::FrameRgb(file, frames / 2, root);
@@ -268,6 +271,7 @@ TEST_F(MovieGeneratorTest, ACancelledMovieIsThrownAwayAndCannotEndTheNextOne) {
     gen->Marge1_1GIFFromNative("a kit GIF during a movie ends both");
     EXPECT_EQ(Texts("_margeGifFromNativeError"), (std::vector<std::string>{"Marge1_1GIFFromNative Rending now .."}));
     EXPECT_FALSE(gen->mBRenderMP4Now);
+    EXPECT_DOUBLE_EQ(Engine::fixedDeltaTime(), 1.0 / 30);
     SettleRecordings(10);
     EXPECT_TRUE(FilesIn(Recordings()).empty()) << "the kit's cut-short file is deleted";
     EXPECT_EQ(testtext::ReadAll(Out() + "/share.mp4"), "an earlier movie");
