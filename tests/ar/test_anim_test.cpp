@@ -11,6 +11,7 @@
 #include "media/CameraRecorder.h"
 #include "media/MediaBoot.h"
 #include "platform/Log.h"
+#include "platform/SceneData.h"
 #include "platform/Task.h"
 #include "platform/TypeRegistry.h"
 
@@ -65,6 +66,26 @@ TEST_F(TestAnimTest, StartWritesTheRecordersViewAsA2048SquarePng) {
     };
     EXPECT_EQ(at(1024, 1024), (Rgba8{255, 0, 0, 255}));
     EXPECT_EQ(at(5, 5).a, 0);
+}
+
+// Placed by scene data: the recorder and the avatar controller are references by id.
+TEST_F(TestAnimTest, SceneDataReferencesReachTheRecorder) {
+    const auto made = SceneData::Instantiate(Json::parse(R"({"objects": [
+        {"name": "Recorder", "id": 1, "position": [0, 0, 5],
+         "components": [{"type": "Camera", "id": 2}, {"type": "CameraRecorder", "id": 3}]},
+        {"name": "Avatar", "id": 4, "components": [{"type": "AvatarController", "id": 5}]},
+        {"name": "Test", "id": 6, "components": [{"type": "TestAnim", "id": 7,
+            "fields": {"cameraRecorder": {"ref": 3}, "avatarContrl": {"ref": 5}}}]}]})"));
+    ASSERT_EQ(made.size(), 3u);
+    auto* anim = made[2]->GetComponent<TestAnim>();
+    ASSERT_NE(anim, nullptr);
+    EXPECT_EQ(anim->cameraRecorder.get(), made[0]->GetComponent<CameraRecorder>());
+    EXPECT_EQ(anim->avatarContrl.get(), made[1]->GetComponent<AvatarController>());
+    Engine::Step();
+    DecodedImage img;
+    ASSERT_TRUE(DecodeImage(Utils::FileUtility::ReadBytes(Still().string()), img));
+    EXPECT_EQ(img.width, 2048);
+    EXPECT_EQ(img.height, 2048);
 }
 
 // A recorder that cannot render (no camera on its object) leaves no file behind, nor does a missing one.

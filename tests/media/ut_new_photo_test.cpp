@@ -14,6 +14,7 @@
 #include "media/NewPhotoControls.h"
 #include "media/UTNewPhoto.h"
 #include "platform/Resources.h"
+#include "platform/SceneData.h"
 #include "platform/TypeRegistry.h"
 #include "platform/assets/Pack.h"
 #include "tests/editor/EditorFixture.h"
@@ -85,6 +86,14 @@ TEST_F(UTNewPhotoTest, HidesItselfWhenCreatedAndTheActiveButtonToggles) {
     EXPECT_TRUE(buttons->gameObject()->activeSelf());
     Press("OnBtnActive");
     EXPECT_FALSE(buttons->gameObject()->activeSelf());
+}
+
+TEST_F(UTNewPhotoTest, PlacedBySceneDataItStartsHidden) {
+    const auto made = platform::SceneData::Instantiate(platform::Json::parse(
+        R"({"objects": [{"name": "TestButtons", "id": 1, "components": [{"type": "UTNewPhoto", "id": 2}]}]})"));
+    ASSERT_EQ(made.size(), 1u);
+    ASSERT_NE(made[0]->GetComponent<UTNewPhoto>(), nullptr);
+    EXPECT_FALSE(made[0]->activeSelf());
 }
 
 // One role profile for three positions: the composer pads it and poses all three from the sample stage.
