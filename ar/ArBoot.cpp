@@ -13,6 +13,7 @@
 #include "ar/HumanBodyTracker.h"
 #include "ar/ScenarioPlayer.h"
 #include "ar/ScriptedARAdapter.h"
+#include "ar/TestAnim.h"
 
 namespace ArBoot {
 
@@ -30,6 +31,7 @@ void Register() {
     // Body tracking.
     BoneController::Register();
     AvatarController::Register();
+    TestAnim::Register();
     AvatarAnimController::Register();
     StageCheck::Register();
     HumanBodyTracker::Register();

@@ -25,6 +25,7 @@
 #include "media/ReplayCamComponent.h"
 #include "media/Scenario.h"
 #include "media/StickerOpreation.h"
+#include "media/UTNewPhoto.h"
 
 namespace MediaBoot {
 
@@ -95,6 +96,7 @@ void Register() {
     NewPhotoCharacterControl::Register();
     NewPhotoComponent::Register();
     NewPhoto::Register();
+    UTNewPhoto::Register();
     EffectController::Register();
     InitPhotoBooCamereRect::Register();
     PhotoBooth::StickerOpreation::Register();
