@@ -25,18 +25,6 @@ using Characters::CharacterAnimationPlayer;
 using platform::GameObject;
 using platform::Log;
 
-namespace {
-
-Character* AvatarOn(const platform::Ref<GameObject>& obj) { return obj ? obj->GetComponent<Character>() : nullptr; }
-
-CharacterAnimationPlayer* PlayerOf(Character* c) {
-    if (!c) return nullptr;
-    if (c->animationPlayer) return c->animationPlayer.get();
-    return c->GetComponentInChildren<CharacterAnimationPlayer>(true);
-}
-
-}  // namespace
-
 // ---- frame sequence
 
 void DoubleGifGenerator::MargeDoubleGifFromNative(const std::string& otherJson) {
@@ -144,8 +132,8 @@ void DoubleGifGenerator::handerAssembleDoubleActionEnd(int token) {
     }
     mSelfCharacter = assembleDoubleCharacter ? AvatarOn(assembleDoubleCharacter->selfObj) : nullptr;
     mOtherCharacter = assembleDoubleCharacter ? AvatarOn(assembleDoubleCharacter->otherObj) : nullptr;
-    CharacterAnimationPlayer* selfPlayer = PlayerOf(mSelfCharacter.get());
-    CharacterAnimationPlayer* otherPlayer = PlayerOf(mOtherCharacter.get());
+    CharacterAnimationPlayer* selfPlayer = AnimationPlayerOf(mSelfCharacter.get());
+    CharacterAnimationPlayer* otherPlayer = AnimationPlayerOf(mOtherCharacter.get());
     if (!selfPlayer || !otherPlayer) {
         Fail("MargeDoubleGifFromNative the pair's avatars are not ready");
         return;
@@ -226,7 +214,7 @@ void DoubleGifGenerator::StopRecording() {
     mIsRecording = false;
     mGifIsGeneratoring = false;
     for (Character* c : {mSelfCharacter.get(), mOtherCharacter.get()})
-        if (CharacterAnimationPlayer* p = PlayerOf(c)) p->StopPlayingFrameByFrame();
+        if (CharacterAnimationPlayer* p = AnimationPlayerOf(c)) p->StopPlayingFrameByFrame();
     // A rig still mounted in the left copy goes with it; the next render builds it anew.
     if (doubleCharater && selfGo && doubleCharater->transform().IsChildOf(&selfGo->transform())) ReleaseRig();
     for (auto* copy : {otherGo.get(), selfGo.get()})

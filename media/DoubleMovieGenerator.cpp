@@ -21,18 +21,6 @@ using Characters::Character;
 using Characters::CharacterAnimationPlayer;
 using platform::GameObject;
 
-namespace {
-
-Character* AvatarOn(const platform::Ref<GameObject>& obj) { return obj ? obj->GetComponent<Character>() : nullptr; }
-
-CharacterAnimationPlayer* PlayerOf(Character* c) {
-    if (!c) return nullptr;
-    if (c->animationPlayer) return c->animationPlayer.get();
-    return c->GetComponentInChildren<CharacterAnimationPlayer>(true);
-}
-
-}  // namespace
-
 void DoubleMovieGenerator::Complete(const std::string& result) {
     Result done = result_ ? result_ : mRenderMP4Result;
     if (done) done(result);
@@ -139,8 +127,8 @@ void DoubleMovieGenerator::handerAssembleDoubleActionEnd(int token) {
     }
     mSelfCharacter = assembleDoubleCharacter ? AvatarOn(assembleDoubleCharacter->selfObj) : nullptr;
     mOtherCharacter = assembleDoubleCharacter ? AvatarOn(assembleDoubleCharacter->otherObj) : nullptr;
-    CharacterAnimationPlayer* selfPlayer = PlayerOf(mSelfCharacter.get());
-    CharacterAnimationPlayer* otherPlayer = PlayerOf(mOtherCharacter.get());
+    CharacterAnimationPlayer* selfPlayer = AnimationPlayerOf(mSelfCharacter.get());
+    CharacterAnimationPlayer* otherPlayer = AnimationPlayerOf(mOtherCharacter.get());
     if (!selfPlayer || !otherPlayer) {
         Fail("MargeDoubleGifFromNative the pair's avatars are not ready");
         return;
@@ -179,7 +167,7 @@ void DoubleMovieGenerator::EndRender() {
     mBMakeMP4Now = false;
     Singleton::GetInstance()->mBGIFRenderNow = false;
     for (Character* c : {mSelfCharacter.get(), mOtherCharacter.get()}) {
-        if (CharacterAnimationPlayer* p = PlayerOf(c)) p->StopPlayingFrameByFrame();
+        if (CharacterAnimationPlayer* p = AnimationPlayerOf(c)) p->StopPlayingFrameByFrame();
         if (c) platform::Destroy(c->gameObject());
     }
     mSelfCharacter.reset();

@@ -11,6 +11,7 @@
 #include "frame/HomeNative.h"
 #include "media/CameraRecorder.h"
 #include "media/GifHost.h"
+#include "media/GifTemplates.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
@@ -33,10 +34,6 @@ namespace {
 const std::string kGifBusy = "MargeGifFromNative Gif Rending now ..";
 const std::string kMp4Busy = "MargeMP4FromNative Gif Rending now ..";
 
-CharacterAnimationPlayer* PlayerOf(Character& c) {
-    if (c.animationPlayer) return c.animationPlayer.get();
-    return c.GetComponentInChildren<CharacterAnimationPlayer>(true);
-}
 
 }  // namespace
 
@@ -252,7 +249,7 @@ void GifGenerator::HanderAssembleSelfAction(Render kind, int token) {
         Fail("MargeGifFromNative mRecordingScenario.animations[0].parent == null", false);
         return;
     }
-    CharacterAnimationPlayer* player = PlayerOf(*user);
+    CharacterAnimationPlayer* player = AnimationPlayerOf(user);
     if (!player) {
         Fail("MargeGifFromNative Character.user.animationPlayer == null", false);
         return;
@@ -319,7 +316,7 @@ void GifGenerator::SaveCurrentFrame(Render kind, int token, bool hasNextFrame) {
         // The developer queue goes on with its next template; only this still's copy and stepping end.
         if (mGo) platform::Destroy(mGo.get());
         mGo.reset();
-        if (CharacterAnimationPlayer* p = PlayerOf(*user)) p->StopPlayingFrameByFrame();
+        if (CharacterAnimationPlayer* p = AnimationPlayerOf(user)) p->StopPlayingFrameByFrame();
         ++token_;
         isCreatPng = false;
         HomeNative::_unityReloadData(folder);
@@ -367,7 +364,7 @@ void GifGenerator::StopRecording() {
     isCreatPng = false;
     devQueue_.clear();
     if (Character* user = Character::user.get())
-        if (CharacterAnimationPlayer* p = PlayerOf(*user)) p->StopPlayingFrameByFrame();
+        if (CharacterAnimationPlayer* p = AnimationPlayerOf(user)) p->StopPlayingFrameByFrame();
     StopAllCoroutines();
     // Assets are reference counted: the copy's last references went with it.
 }

@@ -4,6 +4,8 @@
 
 #include "assets/ResourceManager.h"
 #include "avatar/AssembleDoubleCharacter.h"
+#include "avatar/Character.h"
+#include "avatar/CharacterAnimationPlayer.h"
 #include "avatar/InitAssembleCharacter.h"
 #include "avatar/OtherInitAssembleCharacter.h"
 #include "frame/Help.h"
@@ -13,6 +15,16 @@
 #include "platform/Log.h"
 
 namespace Tavimo::GIF {
+
+Characters::Character* AvatarOn(const platform::Ref<platform::GameObject>& obj) {
+    return obj ? obj->GetComponent<Characters::Character>() : nullptr;
+}
+
+Characters::CharacterAnimationPlayer* AnimationPlayerOf(Characters::Character* avatar) {
+    if (!avatar) return nullptr;
+    if (avatar->animationPlayer) return avatar->animationPlayer.get();
+    return avatar->GetComponentInChildren<Characters::CharacterAnimationPlayer>(true);
+}
 
 using platform::GameObject;
 

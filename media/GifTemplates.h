@@ -14,9 +14,16 @@
 
 namespace Tavimo::Characters {
 class AssembleDoubleCharacter;
+class Character;
+class CharacterAnimationPlayer;
 }
 
 namespace Tavimo::GIF {
+
+// The avatar on an object (null for none), and its animation player: its own field, else the first one below
+// it, inactive ones included.
+Characters::Character* AvatarOn(const platform::Ref<platform::GameObject>& obj);
+Characters::CharacterAnimationPlayer* AnimationPlayerOf(Characters::Character* avatar);
 
 // The object template `assetName` of the pack file `packPath` through the asset-pack cache; null (logged)
 // when the pack or the template is missing.

@@ -22,15 +22,6 @@ using Characters::CharacterAnimationPlayer;
 using Characters::CharacterSpawner;
 using platform::GameObject;
 
-namespace {
-
-CharacterAnimationPlayer* PlayerOf(Character& c) {
-    if (c.animationPlayer) return c.animationPlayer.get();
-    return c.GetComponentInChildren<CharacterAnimationPlayer>(true);
-}
-
-}  // namespace
-
 GameObject* MovieGenerator::MountedObject() const {
     Character* user = Character::user.get();
     return user ? user->gameObject() : nullptr;
@@ -156,7 +147,7 @@ void MovieGenerator::HanderAssembleSelfAction(int token) {
         Fail("MargeGifFromNative mRecordingScenario.animations[0].parent == null");
         return;
     }
-    CharacterAnimationPlayer* player = PlayerOf(*user);
+    CharacterAnimationPlayer* player = AnimationPlayerOf(user);
     if (!player) {
         Fail("MargeGifFromNative Character.user.animationPlayer == null");
         return;
@@ -187,7 +178,7 @@ void MovieGenerator::EndRender() {
             user->transform()->SetParent(nullptr, false);
             user->gameObject()->SetActive(false);
         }
-        if (CharacterAnimationPlayer* p = PlayerOf(*user)) p->StopPlayingFrameByFrame();
+        if (CharacterAnimationPlayer* p = AnimationPlayerOf(user)) p->StopPlayingFrameByFrame();
     }
     ReleaseTemplate();
     if (mGo) {

@@ -158,7 +158,9 @@ TEST_F(ResourceFacadeTest, LosingTheNetworkToastsOutsideHomeOnly) {
         Engine::Step();
         EXPECT_EQ(log.Count("[TIP] Network disconnected"), 1);
         EXPECT_EQ(Texts("_toast").size(), static_cast<size_t>(c.toasts));
-        if (c.toasts) EXPECT_EQ(Texts("_toast")[0], "Network disconnected.Check your network.");
+        if (c.toasts) {
+            EXPECT_EQ(Texts("_toast")[0], "Network disconnected.Check your network.");
+        }
     }
 }
 

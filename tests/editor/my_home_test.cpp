@@ -265,7 +265,9 @@ TEST_F(MyHomeTest, TheAvatarsMissingPacksDownloadBeforeItIsAssembled) {
     for (const auto& r : fake->Requests()) asked.insert(r.url);
     for (const std::string& url : served) EXPECT_TRUE(asked.count(url)) << url;
     for (const auto& [key, value] : Help::JsonToDictionaryWithPath(UserJson()))
-        if (value.rfind("http", 0) == 0) EXPECT_TRUE(fs::is_regular_file(bundles / Help::GetSaveBundleName(value))) << key;
+        if (value.rfind("http", 0) == 0) {
+            EXPECT_TRUE(fs::is_regular_file(bundles / Help::GetSaveBundleName(value))) << key;
+        }
     EXPECT_TRUE(host.CallsOf("_unityDownloadDataStatus").size() >= 1u);
 }
 

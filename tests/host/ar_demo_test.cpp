@@ -16,6 +16,7 @@
 
 #include "tests/support/MediaProbe.h"
 #include "tests/support/ScreenImages.h"
+#include "tests/support/HostRun.h"
 #include "tests/support/TextFiles.h"
 
 namespace {
@@ -28,28 +29,15 @@ using testimages::MeanDiff;
 using testimages::Png;
 using testimages::Rgb;
 
-class ArDemoTest : public ::testing::Test {
+class ArDemoTest : public testhostrun::ScratchFolderTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tavimo-ar-demo-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    fs::path dir;
+    ArDemoTest() : ScratchFolderTest("tavimo-ar-demo") {}
 };
 
 TEST_F(ArDemoTest, TrackedLostScenarioAndTheRecordingReachTheHost) {
-    const std::string cmd = testtext::Quote(TAVIMO_HOST_EXE) + " --script " +
-                            testtext::Quote(std::string(TAVIMO_SOURCE_DIR) + "/host/scripts/demo.json") + " --data-root " +
-                            testtext::Quote((dir / "root").string()) + " --output " + testtext::Quote((dir / "out").string()) +
-                            " >" + testtext::Quote((dir / "stdout").string()) + " 2>" + testtext::Quote((dir / "stderr").string());
-    const int status = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadAll(dir / "stderr");
-    const std::string out = ReadAll(dir / "stdout");
+    const testhostrun::HostRun run = testhostrun::RunHostScript(std::string(TAVIMO_SOURCE_DIR) + "/host/scripts/demo.json", dir);
+    ASSERT_TRUE(run.ok()) << run.err;
+    const std::string out = run.out;
 
     // The road's host calls, in order, from the AR scene's load on.
     std::vector<std::string> road;

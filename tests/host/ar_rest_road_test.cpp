@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/ScreenImages.h"
+#include "tests/support/HostRun.h"
 #include "tests/support/TextFiles.h"
 
 namespace {
@@ -20,28 +21,15 @@ using testimages::MeanDiff;
 using testimages::Png;
 using testimages::Rgb;
 
-class ArRestRoadTest : public ::testing::Test {
+class ArRestRoadTest : public testhostrun::ScratchFolderTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tavimo-ar-rest-road-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    fs::path dir;
+    ArRestRoadTest() : ScratchFolderTest("tavimo-ar-rest-road") {}
 };
 
 TEST_F(ArRestRoadTest, ThePairPlaysTheLensAndTheInstantAvatarIsPlacedLostAndBack) {
-    const std::string cmd = testtext::Quote(TAVIMO_HOST_EXE) + " --script " +
-                            testtext::Quote(std::string(TAVIMO_SOURCE_DIR) + "/host/scripts/roads/arrest.json") + " --data-root " +
-                            testtext::Quote((dir / "root").string()) + " --output " + testtext::Quote((dir / "out").string()) + " >" +
-                            testtext::Quote((dir / "stdout").string()) + " 2>" + testtext::Quote((dir / "stderr").string());
-    const int status = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << testtext::ReadAll(dir / "stderr");
-    const std::string out = testtext::ReadAll(dir / "stdout");
+    const testhostrun::HostRun run = testhostrun::RunHostScript(std::string(TAVIMO_SOURCE_DIR) + "/host/scripts/roads/arrest.json", dir);
+    ASSERT_TRUE(run.ok()) << run.err;
+    const std::string out = run.out;
 
     // The host names the lens; no side fails; the tip line is printed.
     int lensAsked = 0, failures = 0;

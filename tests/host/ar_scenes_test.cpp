@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/assets/ImageCodec.h"
+#include "tests/support/HostRun.h"
 #include "tests/support/TextFiles.h"
 
 namespace {
@@ -23,18 +24,9 @@ using testtext::ReadAll;
 using testtext::Quote;
 using nlohmann::json;
 
-class ArScenesTest : public ::testing::Test {
+class ArScenesTest : public testhostrun::ScratchFolderTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tavimo-ar-scenes-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    fs::path dir;
+    ArScenesTest() : ScratchFolderTest("tavimo-ar-scenes") {}
 };
 
 TEST_F(ArScenesTest, EachSceneHoldsItsObjectsShowsTheAvatarAndPlaysAScenario) {
@@ -63,12 +55,9 @@ TEST_F(ArScenesTest, EachSceneHoldsItsObjectsShowsTheAvatarAndPlaysAScenario) {
         steps.push_back({{"print", "end of " + c.scene}});
     }
     std::ofstream(dir / "script.json") << json{{"steps", steps}}.dump();
-    const std::string cmd = Quote(TAVIMO_HOST_EXE) + " --script " + Quote((dir / "script.json").string()) + " --data-root " +
-                            Quote((dir / "root").string()) + " --output " + Quote((dir / "out").string()) + " >" +
-                            Quote((dir / "stdout").string()) + " 2>" + Quote((dir / "stderr").string());
-    const int status = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadAll(dir / "stderr");
-    const std::string out = ReadAll(dir / "stdout");
+    const testhostrun::HostRun run = testhostrun::RunHostScript((dir / "script.json").string(), dir);
+    ASSERT_TRUE(run.ok()) << run.err;
+    const std::string out = run.out;
 
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/MediaProbe.h"
+#include "tests/support/HostRun.h"
 #include "tests/support/TextFiles.h"
 
 namespace {
@@ -21,18 +22,9 @@ namespace fs = std::filesystem;
 using testtext::Lines;
 using testtext::ReadAll;
 
-class BodyDemoTest : public ::testing::Test {
+class BodyDemoTest : public testhostrun::ScratchFolderTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tavimo-body-demo-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    fs::path dir;
+    BodyDemoTest() : ScratchFolderTest("tavimo-body-demo") {}
 };
 
 // Mean colour of a box of an RGB picture (fractions of the picture, top-down).
@@ -51,13 +43,9 @@ TEST_F(BodyDemoTest, TheReplayedPersonDrivesTheAvatarOnItsStageInTheVideo) {
     std::ofstream(script) << R"({"steps": [{"waitCall": "_loadSceneAssetsComplete", "args": ["Home"], "timeout": 5},
                                            {"include": ")"
                           << std::string(TAVIMO_SOURCE_DIR) << R"(/host/scripts/roads/body.json"}]})";
-    const std::string cmd = testtext::Quote(TAVIMO_HOST_EXE) + " --verbose --script " + testtext::Quote(script.string()) +
-                            " --data-root " + testtext::Quote((dir / "root").string()) + " --output " +
-                            testtext::Quote((dir / "out").string()) + " >" + testtext::Quote((dir / "stdout").string()) + " 2>" +
-                            testtext::Quote((dir / "stderr").string());
-    const int status = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadAll(dir / "stderr");
-    const std::string out = ReadAll(dir / "stdout"), log = ReadAll(dir / "stderr");
+    const testhostrun::HostRun run = testhostrun::RunHostScript(script.string(), dir, "--verbose");
+    ASSERT_TRUE(run.ok()) << run.err;
+    const std::string out = run.out, log = run.err;
 
     std::vector<std::string> road;
     for (const std::string& line : Lines(out))

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/MediaProbe.h"
+#include "tests/support/HostRun.h"
 #include "tests/support/TextFiles.h"
 
 namespace {
@@ -21,18 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 using testtext::ReadAll;
 
-class FilmRoadTest : public ::testing::Test {
+class FilmRoadTest : public testhostrun::ScratchFolderTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tavimo-film-road-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    fs::path dir;
+    FilmRoadTest() : ScratchFolderTest("tavimo-film-road") {}
 };
 
 // The share of pixels in a box (fractions of the frame) whose colour is none of the stage's own flat colours.
@@ -62,13 +54,9 @@ TEST_F(FilmRoadTest, TheCastFilmIsRecordedWithItsMusicAndBothAvatars) {
                         {"replace", {{"http://127.0.0.1:8080/", "${rootUrl}"}}}}}},
           {{"include", fs::relative(road, dir).string()}}}}};
     std::ofstream(dir / "road.json") << script.dump(2);
-    const std::string cmd = testtext::Quote(TAVIMO_HOST_EXE) + " --script " + testtext::Quote((dir / "road.json").string()) +
-                            " --data-root " + testtext::Quote((dir / "root").string()) + " --output " +
-                            testtext::Quote((dir / "out").string()) + " >" + testtext::Quote((dir / "stdout").string()) + " 2>" +
-                            testtext::Quote((dir / "stderr").string());
-    const int status = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadAll(dir / "stderr");
-    const std::string out = ReadAll(dir / "stdout");
+    const testhostrun::HostRun run = testhostrun::RunHostScript((dir / "road.json").string(), dir);
+    ASSERT_TRUE(run.ok()) << run.err;
+    const std::string out = run.out;
 
     // The host calls of the road, in order.
     std::vector<std::string> calls;

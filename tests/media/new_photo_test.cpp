@@ -454,8 +454,12 @@ TEST_F(NewPhotoTest, DeveloperKeysPutTheirEffectsOnTheMainCamera) {
             continue;
         }
         ASSERT_EQ(chain.size(), 1u);
-        if (k.want == "bloom") EXPECT_NE(dynamic_cast<platform::BloomFilter*>(chain[0]), nullptr);
-        if (k.want == "comic") EXPECT_NE(dynamic_cast<platform::ComicBookFilter*>(chain[0]), nullptr);
+        if (k.want == "bloom") {
+            EXPECT_NE(dynamic_cast<platform::BloomFilter*>(chain[0]), nullptr);
+        }
+        if (k.want == "comic") {
+            EXPECT_NE(dynamic_cast<platform::ComicBookFilter*>(chain[0]), nullptr);
+        }
         if (k.want == "FinlalA") {
             auto* lofi = dynamic_cast<PhotoFilters::LoFiPaletteFinlalA*>(chain[0]);
             ASSERT_NE(lofi, nullptr);

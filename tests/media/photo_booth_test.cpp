@@ -41,7 +41,9 @@ TEST(PhotoBoothNumbers, ParsedWithAPointOnly) {
                           Case{"inf", std::nullopt}, Case{"nan", std::nullopt}, Case{" 1", std::nullopt}}) {
         const auto got = ParseNumber(c.text);
         ASSERT_EQ(got.has_value(), c.value.has_value()) << c.text;
-        if (got) EXPECT_FLOAT_EQ(*got, *c.value) << c.text;
+        if (got) {
+            EXPECT_FLOAT_EQ(*got, *c.value) << c.text;
+        }
     }
 }
 

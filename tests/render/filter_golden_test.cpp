@@ -156,7 +156,9 @@ TEST_F(CameraFilterGolden, GeneratedTablesAreStripsOfTheirLooks) {
                     const glm::vec3 c = lut.Cell(r, g, b);
                     colours.insert({int(c.r * 255 + 0.5f), int(c.g * 255 + 0.5f), int(c.b * 255 + 0.5f)});
                     fromIdentity += glm::length(c - glm::vec3(r, g, b) / float(n - 1));
-                    if (k.grey) ASSERT_LE(std::fabs(c.r - c.b) + std::fabs(c.g - c.b), 2.5f / 255) << r << "," << g << "," << b;
+                    if (k.grey) {
+                        ASSERT_LE(std::fabs(c.r - c.b) + std::fabs(c.g - c.b), 2.5f / 255) << r << "," << g << "," << b;
+                    }
                 }
         EXPECT_LE(colours.size(), k.maxColours);
         EXPECT_GT(fromIdentity / (n * n * n), 0.02) << "a look is no identity";

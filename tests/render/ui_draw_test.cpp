@@ -394,7 +394,9 @@ TEST_F(UiDrawTest, ACanvasAreaMapsThatPartOfTheScreenOntoTheTarget) {
         ASSERT_TRUE(cam->Render());
         ASSERT_TRUE(cam->targetTexture->ReadPixelsBottomUp(px));
         EXPECT_TRUE(Near(At(px, 64, c.greenFrom, c.greenFrom), kGreen)) << c.area.x << " " << Str(At(px, 64, c.greenFrom, c.greenFrom));
-        if (c.greenFrom > 0) EXPECT_TRUE(Near(At(px, 64, c.greenFrom - 1, c.greenFrom - 1), kBlue)) << c.area.x;
+        if (c.greenFrom > 0) {
+            EXPECT_TRUE(Near(At(px, 64, c.greenFrom - 1, c.greenFrom - 1), kBlue)) << c.area.x;
+        }
     }
 }
 
