@@ -253,6 +253,7 @@ TEST_F(BodyTrackingTest, TheRigWaitsForItsEntranceThenStandsBesideThePersonOnIts
     for (auto* tr : FindObjectsOfType<Transform>())
         if (tr->gameObject()->name().rfind("StartAnim", 0) == 0) effect = tr->gameObject();
     ASSERT_TRUE(effect);
+    const std::string effectName = effect->name();  // the effect is gone before the last check
     EXPECT_NEAR(effect->transform().position().x, 0.3f, kEps);
     EXPECT_NEAR(effect->transform().position().y, 0.0f, kEps);
     EXPECT_NEAR(effect->transform().localScale().x, 0.5f, kEps);
@@ -268,7 +269,7 @@ TEST_F(BodyTrackingTest, TheRigWaitsForItsEntranceThenStandsBesideThePersonOnIts
     EXPECT_TRUE(rig->activeSelf());
     EXPECT_EQ(log.Count("初始化完成"), 1);
     Engine::Step();
-    EXPECT_EQ(CountNamed(effect->name()), 0) << "the effect and the figure are gone";
+    EXPECT_EQ(CountNamed(effectName), 0) << "the effect and the figure are gone";
 
     // From now on each update places the rig 0.7 m to the person's -x side, the stage 0.807 m under it.
     const struct {
